@@ -1,0 +1,31 @@
+# Warnings for our own code only; third-party headers come in as system includes.
+function(quenta_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+endfunction()
+
+# quenta_library(NAME [SHARED] SOURCES... LINKS ...): one library per folder.
+function(quenta_library name)
+  cmake_parse_arguments(Q "SHARED" "" "SOURCES;LINKS" ${ARGN})
+  if(Q_SHARED)
+    add_library(${name} SHARED ${Q_SOURCES})
+  else()
+    add_library(${name} STATIC ${Q_SOURCES})
+  endif()
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${Q_LINKS})
+  quenta_warnings(${name})
+endfunction()
+
+# quenta_test(NAME SOURCES... LINKS ...): a GoogleTest program registered with CTest.
+function(quenta_test name)
+  cmake_parse_arguments(Q "" "TIMEOUT" "SOURCES;LINKS" ${ARGN})
+  add_executable(${name} ${Q_SOURCES})
+  target_link_libraries(${name} PRIVATE ${Q_LINKS} GTest::gtest GTest::gtest_main Threads::Threads)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  quenta_warnings(${name})
+  if(NOT Q_TIMEOUT)
+    set(Q_TIMEOUT 300)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT ${Q_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

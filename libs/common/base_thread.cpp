@@ -1,0 +1,28 @@
+#include "common_thread.h"
+
+#include <pthread.h>
+
+CBaseThread::~CBaseThread() { StopThread(); }
+
+bool CBaseThread::StartThread(const char* name, IThreadFuncInterface* body, uint64_t value, int, uint32_t,
+                              uint32_t) {
+    if (!body || m_running.load())
+        return false;
+    if (m_thread.joinable())
+        m_thread.join();  // a previous body that returned on its own
+    m_name = name ? name : "";
+    m_running = true;
+    m_thread = std::thread([this, body, value] {
+#ifdef __linux__
+        pthread_setname_np(pthread_self(), m_name.substr(0, 15).c_str());
+#endif
+        body->ThreadFunc(value);
+        m_running = false;
+    });
+    return true;
+}
+
+void CBaseThread::StopThread() {
+    if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
+        m_thread.join();
+}

@@ -1,0 +1,47 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "common_types.h"
+
+// The program's folder: --home DIR (see SetProgramPathOverride) or QUENTA_HOME, else the
+// folder of the executable. The process id is accepted for the callers' sake.
+bool GetProgramPathW(uint32_t processId, CBaseStringW& out);
+inline bool GetProgramPathA(uint32_t processId, CBaseStringA& out) { return GetProgramPathW(processId, out); }
+// Called by main() for "--home DIR"; wins over QUENTA_HOME.
+void SetProgramPathOverride(const std::string& folder);
+// Scans argv for "--home DIR" / "--home=DIR", applies it and removes it from argv.
+void ApplyHomeArgument(int& argc, char** argv);
+// Folder of the executable itself (where run-time resources are), whatever --home says.
+std::string GetExecutableFolder();
+
+// out = folder joined with name; out may be the same object as folder or name.
+void CombinePathNameW(CBaseStringW& out, const std::string& folder, const std::string& name);
+inline void CombinePathNameA(CBaseStringA& out, const std::string& folder, const std::string& name) {
+    CombinePathNameW(out, folder, name);
+}
+bool RecursiveCreateDirectoryW(const std::string& path);
+inline bool RecursiveCreateDirectoryA(const std::string& path) { return RecursiveCreateDirectoryW(path); }
+
+// prefix + date-and-time + suffix + extension (extension with its dot). Names are unique within
+// the run: a second call in the same second gets "_2", "_3" ... before the extension.
+void GetFileNameByDateW(CBaseStringW& out, const std::string& extension, const std::string& prefix,
+                        const std::string& suffix, int reserved1 = 0, int withTime = 1, int reserved2 = 0);
+
+// Whole file into memory; returns the byte count (0 when unreadable), *data freed by ReleaseFileData.
+uint32_t ReadFileDataW(const std::string& path, uint8_t** data);
+void ReleaseFileData(uint8_t* data);
+bool IsFileExistW(const std::string& path);
+// The program's own version text ("1.0.0") for its executable; empty text for other files.
+bool GetFileVersionW(const std::string& path, CBaseStringW& out, uint32_t maxChars = 260);
+
+std::string GetFileShortNameW(const std::string& path);          // name part of a path
+std::string GetFileExtNameW(const std::string& path);            // extension with dot, or ""
+inline std::string GetFileExtNameA(const std::string& path) { return GetFileExtNameW(path); }
+void SetFileExtNameA(std::string& name, const std::string& extension);  // replaces or strips
+std::string GetFileAbsolutePathA(const std::string& path, const std::string& base);
+std::string GetFileRelativePathA(const std::string& path, const std::string& base);
+// Files of folder with the extension (".bin"), sorted by name; bare names or full paths.
+bool GetLocalFolderFileListA(const std::string& folder, int recursive, CPtrListCtrl& out,
+                             const std::string& extension, int reserved, int fullPath);
+inline void FreeFileListW(CPtrListCtrl& list) { list.clear(); }

@@ -1,0 +1,213 @@
+#include "common_paths.h"
+#include <algorithm>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+std::mutex g_pathMutex;
+std::string g_homeOverride;
+}  // namespace
+
+void SetProgramPathOverride(const std::string& folder) {
+    std::lock_guard<std::mutex> lock(g_pathMutex);
+    g_homeOverride = folder.empty() ? std::string() : fs::absolute(folder).lexically_normal().string();
+}
+
+void ApplyHomeArgument(int& argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        std::string value;
+        int consumed = 0;
+        if (std::strcmp(argv[i], "--home") == 0 && i + 1 < argc) {
+            value = argv[i + 1];
+            consumed = 2;
+        } else if (std::strncmp(argv[i], "--home=", 7) == 0) {
+            value = argv[i] + 7;
+            consumed = 1;
+        }
+        if (consumed) {
+            SetProgramPathOverride(value);
+            for (int j = i; j + consumed <= argc; ++j)
+                argv[j] = argv[j + consumed];
+            argc -= consumed;
+            return;
+        }
+    }
+}
+
+std::string GetExecutableFolder() {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec)
+        return exe.parent_path().string();
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath().toStdString();
+    return fs::current_path().string();
+}
+
+bool GetProgramPathW(uint32_t, CBaseStringW& out) {
+    {
+        std::lock_guard<std::mutex> lock(g_pathMutex);
+        if (!g_homeOverride.empty()) {
+            out = g_homeOverride;
+            return true;
+        }
+    }
+    if (const char* env = std::getenv("QUENTA_HOME"); env && *env) {
+        out = fs::absolute(env).lexically_normal().string();
+        return true;
+    }
+    out = GetExecutableFolder();
+    return !out.empty();
+}
+
+void CombinePathNameW(CBaseStringW& out, const std::string& folder, const std::string& name) {
+    std::string result;
+    if (folder.empty())
+        result = name;
+    else if (name.empty())
+        result = folder;
+    else if (folder.back() == '/' || name.front() == '/')
+        result = folder.back() == '/' && name.front() == '/' ? folder + name.substr(1) : folder + name;
+    else
+        result = folder + "/" + name;
+    out = std::move(result);
+}
+
+bool RecursiveCreateDirectoryW(const std::string& path) {
+    if (path.empty())
+        return false;
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    return fs::is_directory(path, ec);
+}
+
+void GetFileNameByDateW(CBaseStringW& out, const std::string& extension, const std::string& prefix,
+                        const std::string& suffix, int, int withTime, int) {
+    static std::mutex mutex;
+    static std::map<std::string, int> issued;  // stem -> calls so far this run
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString format = withTime ? QStringLiteral("yyyyMMdd_HHmmss") : QStringLiteral("yyyyMMdd");
+    std::string stem = prefix + now.toString(format).toStdString() + suffix;
+    std::lock_guard<std::mutex> lock(mutex);
+    const int count = ++issued[stem + extension];
+    if (count > 1)
+        stem += "_" + std::to_string(count);
+    out = stem + extension;
+}
+
+uint32_t ReadFileDataW(const std::string& path, uint8_t** data) {
+    if (!data)
+        return 0;
+    *data = nullptr;
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in)
+        return 0;
+    const std::streamoff size = in.tellg();
+    if (size <= 0 || size > std::streamoff(UINT32_MAX))
+        return 0;
+    auto* bytes = new (std::nothrow) uint8_t[size_t(size)];
+    if (!bytes)
+        return 0;
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes), size)) {
+        delete[] bytes;
+        return 0;
+    }
+    *data = bytes;
+    return uint32_t(size);
+}
+
+void ReleaseFileData(uint8_t* data) { delete[] data; }
+
+bool IsFileExistW(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && fs::is_regular_file(path, ec);
+}
+
+bool GetFileVersionW(const std::string& path, CBaseStringW& out, uint32_t maxChars) {
+    out.clear();
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    const bool isSelf = !ec && fs::equivalent(self, path, ec);
+    if (!isSelf || !QCoreApplication::instance())
+        return false;
+    out = QCoreApplication::applicationVersion().toStdString().substr(0, maxChars);
+    return !out.empty();
+}
+
+std::string GetFileShortNameW(const std::string& path) {
+    const size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string GetFileExtNameW(const std::string& path) {
+    const std::string name = GetFileShortNameW(path);
+    const size_t dot = name.find_last_of('.');
+    return dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot);
+}
+
+void SetFileExtNameA(std::string& name, const std::string& extension) {
+    const size_t slash = name.find_last_of("/\\");
+    const size_t dot = name.find_last_of('.');
+    const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    if (hasExt)
+        name.erase(dot);
+    name += extension;
+}
+
+std::string GetFileAbsolutePathA(const std::string& path, const std::string& base) {
+    if (path.empty())
+        return base;
+    fs::path p(path);
+    if (p.is_relative())
+        p = fs::path(base) / p;
+    return p.lexically_normal().string();
+}
+
+std::string GetFileRelativePathA(const std::string& path, const std::string& base) {
+    const fs::path p = fs::path(path).lexically_normal();
+    const fs::path b = fs::path(base).lexically_normal();
+    const fs::path rel = p.lexically_relative(b);
+    // Only paths inside the base become relative; others stay as they are.
+    if (rel.empty() || *rel.begin() == "..")
+        return p.string();
+    return rel.string();
+}
+
+bool GetLocalFolderFileListA(const std::string& folder, int recursive, CPtrListCtrl& out,
+                             const std::string& extension, int, int fullPath) {
+    out.clear();
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec))
+        return false;
+    auto add = [&](const fs::directory_entry& entry) {
+        if (!entry.is_regular_file(ec))
+            return;
+        const std::string ext = entry.path().extension().string();
+        if (!extension.empty() && QString::fromStdString(ext).compare(QString::fromStdString(extension),
+                                                                      Qt::CaseInsensitive) != 0)
+            return;
+        out.push_back(fullPath ? entry.path().string() : entry.path().filename().string());
+    };
+    if (recursive) {
+        for (const auto& entry : fs::recursive_directory_iterator(folder, ec))
+            add(entry);
+    } else {
+        for (const auto& entry : fs::directory_iterator(folder, ec))
+            add(entry);
+    }
+    std::sort(out.begin(), out.end());
+    return true;
+}

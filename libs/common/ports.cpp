@@ -1,0 +1,113 @@
+#include "common_ports.h"
+#include <algorithm>
+#include "common_text.h"
+
+#include <QSerialPortInfo>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+
+namespace {
+struct PortRegistry {
+    std::mutex mutex;
+    std::map<std::string, int> numberByDevice;
+    std::map<int, std::string> deviceByNumber;
+    std::vector<std::pair<std::string, std::string>> registered;  // path, description; listed first
+    int next = 1;
+
+    int NumberFor(const std::string& device) {
+        auto it = numberByDevice.find(device);
+        if (it != numberByDevice.end())
+            return it->second;
+        const int n = next++;
+        numberByDevice[device] = n;
+        deviceByNumber[n] = device;
+        return n;
+    }
+};
+
+PortRegistry& Registry() {
+    static PortRegistry registry;
+    return registry;
+}
+
+std::string EntryText(int number, const std::string& device, const std::string& description) {
+    std::string text = "COM" + std::to_string(number) + " " + device;
+    if (!description.empty())
+        text += " " + description;
+    return text;
+}
+}  // namespace
+
+bool EnumSerialPortNameW(CPtrListCtrl& out) {
+    out.clear();
+    std::vector<std::pair<std::string, std::string>> found;
+    PortRegistry& r = Registry();
+    {
+        std::lock_guard<std::mutex> lock(r.mutex);
+        found = r.registered;
+    }
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+        std::string description = info.description().toStdString();
+        if (description.empty())
+            description = info.manufacturer().toStdString();
+        found.emplace_back(info.systemLocation().toStdString(), description);
+    }
+    if (const char* extra = std::getenv("QUENTA_EXTRA_PORTS"); extra && *extra) {
+        for (const std::string& path : DevideStringByCharListW(extra, ":", true))
+            found.emplace_back(path, "");
+    }
+    std::lock_guard<std::mutex> lock(r.mutex);
+    std::vector<std::string> seen;
+    for (const auto& [device, description] : found) {
+        if (std::find(seen.begin(), seen.end(), device) != seen.end())
+            continue;
+        seen.push_back(device);
+        out.push_back(EntryText(r.NumberFor(device), device, description));
+    }
+    return true;
+}
+
+int RegisterSerialPortPath(const std::string& devicePath, const std::string& description) {
+    PortRegistry& r = Registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    for (auto& entry : r.registered) {
+        if (entry.first == devicePath) {
+            entry.second = description;
+            return r.NumberFor(devicePath);
+        }
+    }
+    r.registered.emplace_back(devicePath, description);
+    return r.NumberFor(devicePath);
+}
+
+void UnregisterSerialPortPath(const std::string& devicePath) {
+    PortRegistry& r = Registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    std::erase_if(r.registered, [&](const auto& entry) { return entry.first == devicePath; });
+}
+
+std::string GetSerialPortDeviceByNumber(int number) {
+    PortRegistry& r = Registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    auto it = r.deviceByNumber.find(number);
+    return it == r.deviceByNumber.end() ? std::string() : it->second;
+}
+
+int GetSerialPortNumberByDevice(const std::string& devicePath) {
+    PortRegistry& r = Registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    return r.NumberFor(devicePath);
+}
+
+int ParseSerialPortNumber(const std::string& entry) {
+    if (entry.size() < 4)
+        return 0;
+    int number = 0;
+    for (size_t i = 3; i < entry.size() && entry[i] >= '0' && entry[i] <= '9'; ++i) {
+        number = number * 10 + (entry[i] - '0');
+        if (number > 1000000)
+            return 0;
+    }
+    return number;
+}

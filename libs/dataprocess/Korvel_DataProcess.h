@@ -1,0 +1,97 @@
+#pragma once
+// The sensor link: serial port, command framing, acknowledgements, stream buffering, link events.
+// All operations take one opaque handle. "ok" results are nonzero for success.
+#include <cstdint>
+
+#include "Korvel_Common.h"
+
+using KORVEL_RADAR_DEVICE = void*;
+
+enum eRADAR_PROTOCOL_VERSION : int {
+    eRADAR_PROTOCOL_VERSION_1 = 1,
+    eRADAR_PROTOCOL_VERSION_2 = 2,
+};
+
+// Status codes of Protocol_SendCommand besides the checker's own result.
+enum : uint16_t {
+    RADAR_STATUS_OK = 0x0000,
+    RADAR_STATUS_ACK_TIMEOUT = 0xA001,
+    RADAR_STATUS_NOT_OPEN = 0xA002,
+    RADAR_STATUS_WRITE_FAILED = 0xA003,
+    RADAR_STATUS_BAD_ACK = 0xA005,
+};
+
+// A fetched block of stream bytes; handed back unchanged through CommitDataBuffer.
+struct DataBlock {
+    uint8_t* pBuffer = nullptr;
+    uint32_t nLength = 0;
+    void* pReserved = nullptr;  // the library's own bookkeeping
+};
+
+// Judges an acknowledgement: data is what follows the command word (status first), 0 = accepted.
+using AckChecker = uint16_t (*)(eRADAR_PROTOCOL_VERSION version, const uint8_t* data, uint32_t length,
+                                uint64_t context);
+
+// Link events arrive on a library thread.
+class IRadarDeviceListener {
+public:
+    virtual ~IRadarDeviceListener() = default;
+    virtual void OnRadarDeviceConnected(KORVEL_RADAR_DEVICE device) { (void)device; }
+    virtual void OnRadarDeviceDisconnected(KORVEL_RADAR_DEVICE device) { (void)device; }
+    virtual void OnRadarDeviceUpdateTransferSpeed(KORVEL_RADAR_DEVICE device, uint64_t received, uint64_t sent) {
+        (void)device, (void)received, (void)sent;
+    }
+};
+
+KORVEL_RADAR_DEVICE Korvel_Interface_RadarDevice_Serial_Create();
+void Korvel_Interface_RadarDevice_Serial_Destroy(KORVEL_RADAR_DEVICE device);
+int Korvel_Interface_RadarDevice_Serial_AddRadarDeviceListener(KORVEL_RADAR_DEVICE device,
+                                                               IRadarDeviceListener* listener, int reserved);
+int Korvel_Interface_RadarDevice_Serial_DelRadarDeviceListener(KORVEL_RADAR_DEVICE device,
+                                                               IRadarDeviceListener* listener);
+
+// port: the number of a "COM<n>" entry (see EnumSerialPortNameW). byteSize 5..8; parity 0 none,
+// 1 odd, 2 even, 3 mark, 4 space; stopBits 0 one, 1 one and a half, 2 two; baud 0 fails.
+// commandMode 1 leaves the sensor in command mode; readIdentity 1 reads version and serial number;
+// handshakeRequired 1 fails the open when the sensor does not acknowledge command mode.
+int Korvel_Interface_RadarDevice_Serial_OpenByPortNum(KORVEL_RADAR_DEVICE device, int port, int baud,
+                                                      int byteSize, int parity, int stopBits,
+                                                      int protocolVersion, int commandMode, int readIdentity,
+                                                      int handshakeRequired, int timeoutMs, int settleDelayMs);
+int Korvel_Interface_RadarDevice_Serial_Close(KORVEL_RADAR_DEVICE device);
+int Korvel_Interface_RadarDevice_IsConnected(KORVEL_RADAR_DEVICE device);
+
+int Korvel_Interface_RadarDevice_StartCmdMode(KORVEL_RADAR_DEVICE device, int protocolVersion, int timeoutMs,
+                                              int retryIntervalMs);
+int Korvel_Interface_RadarDevice_StopCmdMode(KORVEL_RADAR_DEVICE device, int timeoutMs);
+
+int Korvel_Interface_RadarDevice_Protocol_GetParameter(KORVEL_RADAR_DEVICE device, uint16_t commandWord,
+                                                       uint32_t count, const uint16_t* ids, uint32_t* values,
+                                                       int timeoutMs);
+int Korvel_Interface_RadarDevice_Protocol_SetParameter(KORVEL_RADAR_DEVICE device, uint16_t commandWord,
+                                                       uint32_t count, const uint16_t* ids,
+                                                       const uint32_t* values, int timeoutMs);
+uint32_t Korvel_Interface_RadarDevice_Protocol_GetWriteBufferMaxSize(KORVEL_RADAR_DEVICE device);
+
+uint16_t Korvel_Interface_RadarDevice_Protocol_SendCommand(KORVEL_RADAR_DEVICE device, uint16_t commandWord,
+                                                           const uint8_t* payload, uint32_t length,
+                                                           AckChecker checker, uint64_t context, int timeoutMs);
+int Korvel_Interface_RadarDevice_Protocol_SendCommand_NoCheckAck(KORVEL_RADAR_DEVICE device,
+                                                                 uint16_t commandWord, const uint8_t* payload,
+                                                                 uint32_t length);
+int Korvel_Interface_RadarDevice_Protocol_SetDataTransferMode(KORVEL_RADAR_DEVICE device);
+int Korvel_Interface_RadarDevice_Protocol_SetABDMode(KORVEL_RADAR_DEVICE device);
+
+int Korvel_Interface_RadarDevice_Start(KORVEL_RADAR_DEVICE device);
+int Korvel_Interface_RadarDevice_Stop(KORVEL_RADAR_DEVICE device);
+// Returns nonzero with the bytes received so far as soon as any are there, at the latest after
+// waitMs; 0 at once when the link is lost or streaming is off.
+int Korvel_Interface_RadarDevice_FetchDataBuffer(KORVEL_RADAR_DEVICE device, DataBlock* block, int waitMs);
+int Korvel_Interface_RadarDevice_CommitDataBuffer(KORVEL_RADAR_DEVICE device, DataBlock* block);
+
+int Korvel_Interface_RadarDevice_GetVersion(KORVEL_RADAR_DEVICE device, CBaseStringA& out);
+int Korvel_Interface_RadarDevice_GetSerialNumber(KORVEL_RADAR_DEVICE device, CBaseStringA& out);
+
+// The library's own checker: 0xA005 when shorter than 2 bytes, else the status word.
+uint16_t CheckCmdAckData_RetCode(eRADAR_PROTOCOL_VERSION version, const uint8_t* data, uint32_t length,
+                                 uint64_t context);
