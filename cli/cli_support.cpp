@@ -1,0 +1,146 @@
+#include "cli_support.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <cstdlib>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+int CliFail(int code, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::fputs("quenta-cli: ", stderr);
+    std::vfprintf(stderr, format, args);
+    std::fputc('\n', stderr);
+    va_end(args);
+    return code;
+}
+
+std::optional<std::string> CliOption(const CliArgs& args, const std::string& name) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == name && i + 1 < args.size())
+            return args[i + 1];
+        if (args[i].rfind(name + "=", 0) == 0)
+            return args[i].substr(name.size() + 1);
+    }
+    return std::nullopt;
+}
+
+bool CliFlag(const CliArgs& args, const std::string& name) {
+    for (const std::string& a : args)
+        if (a == name)
+            return true;
+    return false;
+}
+
+CliArgs CliPositionals(const CliArgs& args, const std::vector<std::string>& valueOptions) {
+    CliArgs out;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i].rfind("--", 0) == 0) {
+            const bool takesValue = std::find(valueOptions.begin(), valueOptions.end(), args[i]) != valueOptions.end();
+            if (takesValue)
+                ++i;
+            continue;
+        }
+        out.push_back(args[i]);
+    }
+    return out;
+}
+
+namespace {
+// Why a device path cannot be used, in words a user can act on; empty when it looks usable.
+std::string DeviceProblem(const std::string& path, int& exitCode) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
+        exitCode = kExitNoPort;
+        return "no such port: " + path;
+    }
+    if (access(path.c_str(), R_OK | W_OK) != 0 && errno == EACCES) {
+        exitCode = kExitPermission;
+        const group* g = getgrgid(st.st_gid);
+        const std::string groupName = g ? g->gr_name : std::to_string(st.st_gid);
+        return "permission denied: " + path + " belongs to group '" + groupName +
+               "'; join it with 'sudo usermod -aG " + groupName + " $USER' and log in again";
+    }
+    return {};
+}
+}  // namespace
+
+int ResolvePortNumber(const std::string& text, std::string& error, int& exitCode) {
+    exitCode = kExitOk;
+    if (text.empty()) {
+        exitCode = kExitUsage;
+        error = "no port given";
+        return 0;
+    }
+    std::string device;
+    int number = 0;
+    const bool numeric = text.find_first_not_of("0123456789") == std::string::npos;
+    if (numeric || (text.rfind("COM", 0) == 0 && text.size() > 3)) {
+        number = numeric ? std::atoi(text.c_str()) : ParseSerialPortNumber(text);
+        CPtrListCtrl ports;
+        EnumSerialPortNameW(ports);  // assigns the numbers `quenta-cli ports` printed
+        device = GetSerialPortDeviceByNumber(number);
+        if (device.empty()) {
+            exitCode = kExitNoPort;
+            error = "no such port: " + text + " (see 'quenta-cli ports')";
+            return 0;
+        }
+    } else {
+        device = QFileInfo(QString::fromStdString(text)).absoluteFilePath().toStdString();
+    }
+    error = DeviceProblem(device, exitCode);
+    if (!error.empty())
+        return 0;
+    return numeric ? number : GetSerialPortNumberByDevice(device);
+}
+
+int CliBaud(const CliArgs& args) {
+    const auto baud = CliOption(args, "--baud");
+    return baud ? std::atoi(baud->c_str()) : 115200;
+}
+
+CliSensor::CliSensor() : m_device(Korvel_Interface_RadarDevice_Serial_Create()) {}
+
+CliSensor::~CliSensor() {
+    Close();
+    Korvel_Interface_RadarDevice_Serial_Destroy(m_device);
+}
+
+int CliSensor::Open(const std::string& portText, int baud, bool leaveInCommandMode) {
+    std::string error;
+    int exitCode = kExitOk;
+    const int port = ResolvePortNumber(portText, error, exitCode);
+    if (!port)
+        return CliFail(exitCode, "%s", error.c_str());
+    m_portText = portText;
+    if (!Korvel_Interface_RadarDevice_Serial_OpenByPortNum(m_device, port, baud, 8, 0, 0, 2,
+                                                           leaveInCommandMode ? 1 : 0, 1, 1, 500, 150))
+        return CliFail(kExitNoSensor, "no sensor answering on %s at %d baud", portText.c_str(), baud);
+    m_open = true;
+    return kExitOk;
+}
+
+bool CliSensor::Close() {
+    if (!m_open)
+        return true;
+    m_open = false;
+    Korvel_Interface_RadarDevice_StartCmdMode(m_device, 2, 500, 150);
+    const uint16_t ids[] = {0};
+    const uint32_t values[] = {100};
+    const int ok = Korvel_Interface_RadarDevice_Protocol_SetParameter(m_device, 0x12, 1, ids, values, 2000);
+    Korvel_Interface_RadarDevice_StopCmdMode(m_device, 500);
+    Korvel_Interface_RadarDevice_Serial_Close(m_device);
+    return ok != 0;
+}
+
+CommandModeScope::CommandModeScope(KORVEL_RADAR_DEVICE device) : m_device(device) {
+    Korvel_Interface_RadarDevice_StartCmdMode(m_device, 2, 500, 150);
+}
+
+CommandModeScope::~CommandModeScope() { Korvel_Interface_RadarDevice_StopCmdMode(m_device, 500); }

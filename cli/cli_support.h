@@ -1,0 +1,62 @@
+#pragma once
+// What every sensor command of quenta-cli shares: port resolution, opening with a clear error,
+// the command-mode bracket and the closing sequence that leaves the sensor in function mode.
+#include <optional>
+#include <string>
+
+#include "Korvel_DataProcess.h"
+#include "cli_command.h"
+
+// Exit codes: 0 success; these otherwise.
+enum CliExit : int {
+    kExitOk = 0,
+    kExitUsage = 2,
+    kExitNoPort = 3,
+    kExitPermission = 4,
+    kExitNoSensor = 5,
+    kExitRefused = 6,
+    kExitFile = 7,
+};
+
+int CliFail(int code, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Option value after name ("--seconds 5" or "--seconds=5"); nullopt when absent.
+std::optional<std::string> CliOption(const CliArgs& args, const std::string& name);
+bool CliFlag(const CliArgs& args, const std::string& name);
+// Positional words (not options, not option values). valueOptions lists options taking a value.
+CliArgs CliPositionals(const CliArgs& args, const std::vector<std::string>& valueOptions);
+
+// A device path or a number from `quenta-cli ports`; 0 with a message in error when unusable.
+int ResolvePortNumber(const std::string& text, std::string& error, int& exitCode);
+
+class CliSensor {
+public:
+    CliSensor();
+    ~CliSensor();  // closing sequence when still open
+    // Opens PORT at baud; leaveInCommandMode as the main window does before reading parameters.
+    // Returns kExitOk or an exit code after printing one clear line.
+    int Open(const std::string& portText, int baud, bool leaveInCommandMode);
+    // StartCmdMode, function mode, StopCmdMode, close. True when the mode switch was accepted.
+    bool Close();
+    KORVEL_RADAR_DEVICE Handle() const { return m_device; }
+    const std::string& PortText() const { return m_portText; }
+
+private:
+    KORVEL_RADAR_DEVICE m_device = nullptr;
+    std::string m_portText;
+    bool m_open = false;
+};
+
+// StartCmdMode (2, 500, 150) for the scope, StopCmdMode (500) at its end, on every path.
+class CommandModeScope {
+public:
+    explicit CommandModeScope(KORVEL_RADAR_DEVICE device);
+    ~CommandModeScope();
+    CommandModeScope(const CommandModeScope&) = delete;
+    CommandModeScope& operator=(const CommandModeScope&) = delete;
+
+private:
+    KORVEL_RADAR_DEVICE m_device;
+};
+
+int CliBaud(const CliArgs& args);  // --baud, default 115200

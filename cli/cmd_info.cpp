@@ -1,0 +1,30 @@
+#include <cstdio>
+
+#include "cli_support.h"
+
+namespace {
+int RunInfo(const CliArgs& args) {
+    const CliArgs pos = CliPositionals(args, {"--baud"});
+    if (pos.size() != 1)
+        return CliFail(kExitUsage, "usage: quenta-cli info PORT [--baud B]");
+    CliSensor sensor;
+    if (const int rc = sensor.Open(pos[0], CliBaud(args), false); rc != kExitOk)
+        return rc;
+    CBaseStringA version, serial;
+    Korvel_Interface_RadarDevice_GetVersion(sensor.Handle(), version);
+    Korvel_Interface_RadarDevice_GetSerialNumber(sensor.Handle(), serial);
+    uint32_t bufferMax = 0;
+    {
+        CommandModeScope commandMode(sensor.Handle());
+        bufferMax = Korvel_Interface_RadarDevice_Protocol_GetWriteBufferMaxSize(sensor.Handle());
+    }
+    std::printf("Firmware version: %s\nSerial number: %s\nWrite buffer maximum: %u\n", version.c_str(),
+                serial.c_str(), bufferMax);
+    if (!sensor.Close())
+        return CliFail(kExitRefused, "the sensor refused to return to function mode");
+    return kExitOk;
+}
+}  // namespace
+
+QUENTA_CLI_COMMAND("info", "info PORT [--baud B]      firmware version, serial number, write-buffer maximum",
+                   RunInfo);
