@@ -1,0 +1,308 @@
+#include "RadarLink.h"
+
+#include <QSerialPort>
+
+#include <chrono>
+#include <future>
+
+namespace korvel_link {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// While nothing can arrive (port closed, stream off) a fetch pauses this long before it
+// returns empty, so a caller looping on it does not spin.
+constexpr std::chrono::milliseconds kIdleFetchPause(50);
+
+QSerialPort::DataBits dataBits(int bits) {
+    switch (bits) {
+    case 5: return QSerialPort::Data5;
+    case 6: return QSerialPort::Data6;
+    case 7: return QSerialPort::Data7;
+    default: return QSerialPort::Data8;
+    }
+}
+
+QSerialPort::Parity parity(int code) {
+    static const QSerialPort::Parity table[] = {QSerialPort::NoParity, QSerialPort::OddParity, QSerialPort::EvenParity,
+                                                QSerialPort::MarkParity, QSerialPort::SpaceParity};
+    return code >= 0 && code < 5 ? table[code] : QSerialPort::NoParity;
+}
+
+QSerialPort::StopBits stopBits(int code) {
+    return code == 1 ? QSerialPort::OneAndHalfStop : code == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop;
+}
+
+// Errors after which the port delivers nothing more: the adapter is gone or the line is dead.
+bool isFatal(QSerialPort::SerialPortError error) {
+    return error == QSerialPort::ResourceError || error == QSerialPort::ReadError ||
+           error == QSerialPort::WriteError || error == QSerialPort::PermissionError;
+}
+
+}  // namespace
+
+RadarLink::RadarLink() : m_events(this) {
+    m_ioContext = new QObject;
+    m_ioContext->moveToThread(&m_ioThread);
+    m_ioThread.setObjectName(QStringLiteral("RadarLinkIO"));
+    m_ioThread.start();
+}
+
+RadarLink::~RadarLink() {
+    close();
+    runOnIo([this]() {
+        delete m_ioContext;
+        m_ioContext = nullptr;
+    });
+    m_ioThread.quit();
+    m_ioThread.wait();
+}
+
+void RadarLink::postToIo(std::function<void()> fn) {
+    QMetaObject::invokeMethod(m_ioContext, std::move(fn), Qt::QueuedConnection);
+}
+
+void RadarLink::runOnIo(const std::function<void()>& fn) {
+    if (QThread::currentThread() == &m_ioThread) return fn();
+    std::promise<void> done;
+    postToIo([&]() {
+        fn();
+        done.set_value();
+    });
+    done.get_future().wait();
+}
+
+bool RadarLink::open(const PortSettings& settings) {
+    close();
+    bool ok = false;
+    runOnIo([&]() { ok = openOnIo(settings); });
+    return ok;
+}
+
+bool RadarLink::openOnIo(const PortSettings& settings) {
+    auto* port = new QSerialPort;
+    port->setPortName(QString::fromStdString(settings.device));
+    port->setBaudRate(settings.baud);
+    port->setDataBits(dataBits(settings.dataBits));
+    port->setParity(parity(settings.parity));
+    port->setStopBits(stopBits(settings.stopBits));
+    port->setFlowControl(QSerialPort::NoFlowControl);
+    if (!port->open(QIODevice::ReadWrite)) {
+        DbgOutputA(2, "Open serial port %s failed: %s\r\n", settings.device.c_str(),
+                   port->errorString().toUtf8().constData());
+        delete port;
+        return false;
+    }
+    m_port = port;
+    QObject::connect(port, &QSerialPort::readyRead, m_ioContext, [this]() { readOnIo(); });
+    QObject::connect(port, &QSerialPort::errorOccurred, m_ioContext, [this](QSerialPort::SerialPortError error) {
+        if (!m_port || !isFatal(error)) return;
+        DbgOutputA(2, "Serial port %s lost: %s\r\n", m_port->portName().toUtf8().constData(),
+                   m_port->errorString().toUtf8().constData());
+        closeOnIo(true);
+    });
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_open = true;
+    m_announced = false;
+    ++m_session;
+    m_splitter.reset();
+    m_stream.setStreaming(false);
+    m_requestState = RequestState::Idle;
+    m_version.clear();
+    m_serialNumber.clear();
+    m_writeBufferMax = 64;
+    return true;
+}
+
+bool RadarLink::close() {
+    bool wasOpen = false;
+    runOnIo([&]() {
+        wasOpen = m_port != nullptr;
+        closeOnIo(false);
+    });
+    return wasOpen;
+}
+
+void RadarLink::closeOnIo(bool lost) {
+    QSerialPort* port = m_port;
+    if (!port) return;
+    m_port = nullptr;
+    QObject::disconnect(port, nullptr, m_ioContext, nullptr);
+    // A last command (a reset into the bootloader) must reach the wire before the close.
+    if (!lost && port->bytesToWrite() > 0) port->waitForBytesWritten(200);
+    port->close();
+    port->deleteLater();  // we may be inside one of its signals
+    bool announce = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        announce = m_announced;
+        m_open = false;
+        m_announced = false;
+        m_splitter.reset();
+        // After a loss the bytes already received stay fetchable; a close ends the stream.
+        if (!lost) m_stream.setStreaming(false);
+        if (m_requestState == RequestState::Waiting) m_requestState = RequestState::Lost;
+        m_version.clear();
+        m_serialNumber.clear();
+    }
+    m_ackArrived.notify_all();
+    m_streamChanged.notify_all();
+    if (announce) m_events.post(LinkEvents::Event::Disconnected);
+}
+
+bool RadarLink::isOpen() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_open;
+}
+
+void RadarLink::announceConnected() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_open) return;
+        m_announced = true;
+    }
+    m_events.post(LinkEvents::Event::Connected);
+}
+
+void RadarLink::discardInput() {
+    runOnIo([this]() {
+        if (m_port) m_port->readAll();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_splitter.reset();
+        m_stream.clear();
+    });
+}
+
+void RadarLink::readOnIo() {
+    if (!m_port) return;
+    const QByteArray data = m_port->readAll();
+    if (data.isEmpty()) return;
+    bool overflow = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        Bytes streamBytes;
+        std::optional<Bytes> ack =
+            m_splitter.feed(reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size()), streamBytes);
+        if (ack) {
+            m_ackData = std::move(*ack);
+            m_requestState = RequestState::Acked;
+            m_ackArrived.notify_all();
+        }
+        if (!streamBytes.empty()) {
+            if (m_stream.append(streamBytes.data(), streamBytes.size())) m_overflowLogged = false;
+            else if (!m_overflowLogged) overflow = m_overflowLogged = true;
+            m_streamChanged.notify_all();
+        }
+    }
+    if (overflow) DbgOutputA(2, "Stream buffer full, bytes dropped.\r\n");
+}
+
+void RadarLink::writeOnIo(const Bytes& frame, uint64_t requestId, uint16_t word) {
+    bool ok = false;
+    if (m_port) {
+        ok = m_port->write(reinterpret_cast<const char*>(frame.data()), qint64(frame.size())) == qint64(frame.size());
+        if (ok) m_port->flush();
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (requestId == 0 || requestId != m_requestId || m_requestState != RequestState::Waiting) return;
+    if (ok) {
+        m_splitter.arm(uint16_t(word | kAckFlag));
+    } else {
+        m_requestState = RequestState::WriteFailed;
+        m_ackArrived.notify_all();
+    }
+}
+
+uint16_t RadarLink::request(uint16_t word, const uint8_t* payload, uint32_t length, int timeoutMs, Bytes& ackData) {
+    std::lock_guard<std::mutex> one(m_requestMutex);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
+    Bytes frame = encodeCommandFrame(word, payload, length);
+    uint64_t id = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_open) return RADAR_STATUS_NOT_OPEN;
+        id = ++m_requestId;
+        m_requestState = RequestState::Waiting;
+        m_ackData.clear();
+    }
+    postToIo([this, frame = std::move(frame), id, word]() { writeOnIo(frame, id, word); });
+
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_ackArrived.wait_until(lock, deadline, [this]() { return m_requestState != RequestState::Waiting; });
+    const RequestState state = m_requestState;
+    m_requestState = RequestState::Idle;
+    switch (state) {
+    case RequestState::Acked:
+        ackData = std::move(m_ackData);
+        return RADAR_STATUS_OK;
+    case RequestState::WriteFailed: return RADAR_STATUS_WRITE_FAILED;
+    case RequestState::Lost: return RADAR_STATUS_NOT_OPEN;
+    default: break;
+    }
+    // No acknowledgement: whatever was held for it belongs to the stream, and a late one will too.
+    Bytes released;
+    m_splitter.disarm(released);
+    if (!released.empty()) {
+        m_stream.append(released.data(), released.size());
+        m_streamChanged.notify_all();
+    }
+    return RADAR_STATUS_ACK_TIMEOUT;
+}
+
+bool RadarLink::sendWithoutAck(uint16_t word, const uint8_t* payload, uint32_t length) {
+    if (!isOpen()) return false;
+    const Bytes frame = encodeCommandFrame(word, payload, length);
+    bool ok = false;
+    runOnIo([&]() {
+        ok = m_port && m_port->write(reinterpret_cast<const char*>(frame.data()), qint64(frame.size())) ==
+                           qint64(frame.size());
+        if (ok) m_port->flush();
+    });
+    return ok;
+}
+
+bool RadarLink::setStreaming(bool on) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (on && !m_open) return false;
+        m_stream.setStreaming(on);
+    }
+    m_streamChanged.notify_all();
+    return true;
+}
+
+bool RadarLink::fetch(DataBlock* block, int waitMs) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const auto wait = std::chrono::milliseconds(std::max(0, waitMs));
+    if (m_open && m_stream.streaming()) {
+        m_streamChanged.wait_for(lock, wait, [this]() { return !m_stream.empty() || !m_open || !m_stream.streaming(); });
+    } else if (m_stream.empty()) {
+        const uint64_t session = m_session;
+        m_streamChanged.wait_for(lock, std::min(wait, kIdleFetchPause),
+                                 [&]() { return m_session != session || (m_open && m_stream.streaming()); });
+    }
+    return m_stream.handOut(block);
+}
+
+bool RadarLink::commit(DataBlock* block) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_stream.takeBack(block);
+}
+
+std::string RadarLink::version() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_version;
+}
+
+std::string RadarLink::serialNumber() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_serialNumber;
+}
+
+void RadarLink::setIdentity(const std::string& version, const std::string& serialNumber) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_version = version;
+    m_serialNumber = serialNumber;
+}
+
+}  // namespace korvel_link

@@ -1,0 +1,100 @@
+#pragma once
+// One device handle: the serial port in an I/O thread of its own, one request at a time, the
+// stream buffer and the link events. The protocol operations on top are in radar_commands.cpp.
+#include <QThread>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include "link_events.h"
+#include "link_frames.h"
+#include "stream_buffer.h"
+
+class QSerialPort;
+
+namespace korvel_link {
+
+struct PortSettings {
+    std::string device;
+    int baud = 115200;
+    int dataBits = 8;
+    int parity = 0;
+    int stopBits = 0;
+};
+
+class RadarLink {
+public:
+    RadarLink();
+    ~RadarLink();
+    RadarLink(const RadarLink&) = delete;
+    RadarLink& operator=(const RadarLink&) = delete;
+
+    KORVEL_RADAR_DEVICE handle() { return this; }
+    LinkEvents& events() { return m_events; }
+
+    // Opens the port (closing an open one first, with its event). No event is posted here.
+    bool open(const PortSettings& settings);
+    // Closes; posts the disconnected event once when the connected one had been posted.
+    bool close();
+    bool isOpen() const;
+    // After a successful open sequence; from now on closing or losing the port is announced.
+    void announceConnected();
+    // Drops every byte received so far (after the settle delay).
+    void discardInput();
+
+    // One outstanding request; ackData is the acknowledgement's data (status first).
+    // Returns 0 when acknowledged, else 0xA001, 0xA002 or 0xA003.
+    uint16_t request(uint16_t word, const uint8_t* payload, uint32_t length, int timeoutMs, Bytes& ackData);
+    bool sendWithoutAck(uint16_t word, const uint8_t* payload, uint32_t length);
+
+    bool setStreaming(bool on);
+    bool fetch(DataBlock* block, int waitMs);
+    bool commit(DataBlock* block);
+
+    // Values of the last open sequence.
+    std::string version() const;
+    std::string serialNumber() const;
+    void setIdentity(const std::string& version, const std::string& serialNumber);
+    uint32_t writeBufferMax() const { return m_writeBufferMax; }
+    void setWriteBufferMax(uint32_t size) { m_writeBufferMax = size; }
+
+private:
+    enum class RequestState { Idle, Waiting, Acked, WriteFailed, Lost };
+
+    // Runs fn on the I/O thread and waits for it.
+    void runOnIo(const std::function<void()>& fn);
+    void postToIo(std::function<void()> fn);
+    // I/O thread only.
+    bool openOnIo(const PortSettings& settings);
+    void closeOnIo(bool lost);
+    void readOnIo();
+    void writeOnIo(const Bytes& frame, uint64_t requestId, uint16_t word);
+
+    QThread m_ioThread;
+    QObject* m_ioContext = nullptr;  // lives in m_ioThread
+    QSerialPort* m_port = nullptr;   // I/O thread only
+
+    mutable std::mutex m_mutex;  // everything below, and m_stream
+    std::condition_variable m_ackArrived;
+    std::condition_variable m_streamChanged;
+    bool m_open = false;
+    bool m_announced = false;
+    uint64_t m_session = 0;  // counts opens, so a waiter sees a close-and-reopen
+    AckSplitter m_splitter;
+    StreamBuffer m_stream;
+    bool m_overflowLogged = false;
+    uint64_t m_requestId = 0;
+    RequestState m_requestState = RequestState::Idle;
+    Bytes m_ackData;
+    std::string m_version;
+    std::string m_serialNumber;
+
+    std::mutex m_requestMutex;  // one request at a time
+    std::atomic<uint32_t> m_writeBufferMax{64};
+    LinkEvents m_events;
+};
+
+}  // namespace korvel_link

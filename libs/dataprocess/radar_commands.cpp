@@ -1,0 +1,250 @@
+// The exported operations: the library's own commands on top of one RadarLink per handle.
+#include <chrono>
+#include <thread>
+
+#include "Korvel_DataProcess.h"
+#include "RadarLink.h"
+
+using korvel_link::Bytes;
+using korvel_link::RadarLink;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr uint16_t kEnterCommandMode = 0x00FF;
+constexpr uint16_t kLeaveCommandMode = 0x00FE;
+constexpr uint16_t kReadVersion = 0x0000;
+constexpr uint16_t kReadSerialNumber = 0x0011;
+constexpr uint16_t kSetMode = 0x0012;
+constexpr uint32_t kModeDataTransfer = 0;
+constexpr uint32_t kModeEngineering = 4;
+constexpr int kRequestTimeoutMs = 2000;
+constexpr int kOpenRetryIntervalMs = 150;
+
+RadarLink* toLink(KORVEL_RADAR_DEVICE device) { return static_cast<RadarLink*>(device); }
+
+uint16_t read16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+
+void put16(Bytes& out, uint16_t v) {
+    out.push_back(uint8_t(v));
+    out.push_back(uint8_t(v >> 8));
+}
+
+void put32(Bytes& out, uint32_t v) {
+    put16(out, uint16_t(v));
+    put16(out, uint16_t(v >> 16));
+}
+
+// A request whose acknowledgement carries nothing the caller needs beyond its status.
+bool requestAccepted(RadarLink& link, uint16_t word, const Bytes& payload, int timeoutMs, Bytes* ack = nullptr) {
+    Bytes data;
+    if (link.request(word, payload.data(), uint32_t(payload.size()), timeoutMs, data) != RADAR_STATUS_OK) return false;
+    if (CheckCmdAckData_RetCode(eRADAR_PROTOCOL_VERSION_2, data.data(), uint32_t(data.size()), 0) != 0) return false;
+    if (ack) *ack = std::move(data);
+    return true;
+}
+
+// Acknowledgement data: status, u16 n, n bytes of text.
+bool readText(RadarLink& link, uint16_t word, int timeoutMs, std::string& out) {
+    Bytes ack;
+    if (!requestAccepted(link, word, {}, timeoutMs, &ack) || ack.size() < 4) return false;
+    const size_t n = read16(ack.data() + 2);
+    if (ack.size() < 4 + n) return false;
+    out.assign(reinterpret_cast<const char*>(ack.data() + 4), n);
+    return true;
+}
+
+bool enterCommandMode(RadarLink& link, int protocolVersion, int timeoutMs, int retryIntervalMs) {
+    Bytes payload;
+    put16(payload, uint16_t(protocolVersion));
+    const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
+    do {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const int wait = int(retryIntervalMs > 0 ? std::min<long long>(retryIntervalMs, left) : left);
+        Bytes ack;
+        const uint16_t rc = link.request(kEnterCommandMode, payload.data(), uint32_t(payload.size()), std::max(0, wait), ack);
+        if (rc == RADAR_STATUS_OK) {
+            // status, protocol version, write-buffer maximum
+            if (ack.size() < 6 || read16(ack.data()) != 0) return false;
+            if (const uint16_t maxSize = read16(ack.data() + 4)) link.setWriteBufferMax(maxSize);
+            return true;
+        }
+        if (rc != RADAR_STATUS_ACK_TIMEOUT) return false;
+    } while (Clock::now() < deadline);
+    return false;
+}
+
+int setMode(KORVEL_RADAR_DEVICE device, uint32_t mode) {
+    const uint16_t id = 0;
+    return Korvel_Interface_RadarDevice_Protocol_SetParameter(device, kSetMode, 1, &id, &mode, kRequestTimeoutMs);
+}
+
+}  // namespace
+
+uint16_t CheckCmdAckData_RetCode(eRADAR_PROTOCOL_VERSION, const uint8_t* data, uint32_t length, uint64_t) {
+    if (!data || length < 2) return RADAR_STATUS_BAD_ACK;
+    return read16(data);
+}
+
+KORVEL_RADAR_DEVICE Korvel_Interface_RadarDevice_Serial_Create() { return (new RadarLink)->handle(); }
+
+void Korvel_Interface_RadarDevice_Serial_Destroy(KORVEL_RADAR_DEVICE device) { delete toLink(device); }
+
+int Korvel_Interface_RadarDevice_Serial_AddRadarDeviceListener(KORVEL_RADAR_DEVICE device,
+                                                               IRadarDeviceListener* listener, int) {
+    return device && toLink(device)->events().add(listener) ? 1 : 0;
+}
+
+int Korvel_Interface_RadarDevice_Serial_DelRadarDeviceListener(KORVEL_RADAR_DEVICE device,
+                                                               IRadarDeviceListener* listener) {
+    return device && toLink(device)->events().remove(listener) ? 1 : 0;
+}
+
+int Korvel_Interface_RadarDevice_Serial_OpenByPortNum(KORVEL_RADAR_DEVICE device, int port, int baud, int byteSize,
+                                                      int parity, int stopBits, int protocolVersion, int commandMode,
+                                                      int readIdentity, int handshakeRequired, int timeoutMs,
+                                                      int settleDelayMs) {
+    if (!device) return 0;
+    if (baud <= 0 || byteSize < 5 || byteSize > 8 || parity < 0 || parity > 4 || stopBits < 0 || stopBits > 2) {
+        DbgOutputA(2, "Open serial port: bad settings (%d, %d, %d, %d).\r\n", baud, byteSize, parity, stopBits);
+        return 0;
+    }
+    RadarLink& link = *toLink(device);
+    korvel_link::PortSettings settings;
+    settings.device = GetSerialPortDeviceByNumber(port);
+    settings.baud = baud;
+    settings.dataBits = byteSize;
+    settings.parity = parity;
+    settings.stopBits = stopBits;
+    if (settings.device.empty()) {
+        link.close();
+        DbgOutputA(2, "Open serial port: COM%d is unknown.\r\n", port);
+        return 0;
+    }
+    if (!link.open(settings)) return 0;
+    if (settleDelayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(settleDelayMs));
+    link.discardInput();
+
+    bool inCommandMode = false;
+    if (commandMode || readIdentity || handshakeRequired)
+        inCommandMode = enterCommandMode(link, protocolVersion, timeoutMs, std::min(kOpenRetryIntervalMs, timeoutMs));
+    if (!inCommandMode && handshakeRequired) {
+        DbgOutputA(2, "Sensor on %s did not answer.\r\n", settings.device.c_str());
+        link.close();
+        return 0;
+    }
+    if (inCommandMode && readIdentity) {
+        std::string version, serialNumber;
+        const int wait = std::max(timeoutMs, 500);
+        if (!readText(link, kReadVersion, wait, version) || !readText(link, kReadSerialNumber, wait, serialNumber))
+            DbgOutputA(2, "Sensor on %s: identity not read.\r\n", settings.device.c_str());
+        link.setIdentity(version, serialNumber);
+    }
+    if (inCommandMode && !commandMode) requestAccepted(link, kLeaveCommandMode, {}, timeoutMs);
+    if (!link.isOpen()) return 0;  // lost during the sequence
+    link.announceConnected();
+    return 1;
+}
+
+int Korvel_Interface_RadarDevice_Serial_Close(KORVEL_RADAR_DEVICE device) {
+    if (!device) return 0;
+    toLink(device)->close();
+    return 1;
+}
+
+int Korvel_Interface_RadarDevice_IsConnected(KORVEL_RADAR_DEVICE device) {
+    return device && toLink(device)->isOpen() ? 1 : 0;
+}
+
+int Korvel_Interface_RadarDevice_StartCmdMode(KORVEL_RADAR_DEVICE device, int protocolVersion, int timeoutMs,
+                                              int retryIntervalMs) {
+    return device && enterCommandMode(*toLink(device), protocolVersion, timeoutMs, retryIntervalMs) ? 1 : 0;
+}
+
+int Korvel_Interface_RadarDevice_StopCmdMode(KORVEL_RADAR_DEVICE device, int timeoutMs) {
+    return device && requestAccepted(*toLink(device), kLeaveCommandMode, {}, timeoutMs) ? 1 : 0;
+}
+
+int Korvel_Interface_RadarDevice_Protocol_GetParameter(KORVEL_RADAR_DEVICE device, uint16_t commandWord,
+                                                       uint32_t count, const uint16_t* ids, uint32_t* values,
+                                                       int timeoutMs) {
+    if (!device || (count && (!ids || !values))) return 0;
+    Bytes payload;
+    for (uint32_t i = 0; i < count; ++i) put16(payload, ids[i]);
+    Bytes ack;
+    // status, then one value per id in request order; any other length is not an answer to this request
+    if (!requestAccepted(*toLink(device), commandWord, payload, timeoutMs, &ack) || ack.size() != 2 + 4ull * count)
+        return 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t* v = ack.data() + 2 + 4 * i;
+        values[i] = uint32_t(read16(v)) | (uint32_t(read16(v + 2)) << 16);
+    }
+    return 1;
+}
+
+int Korvel_Interface_RadarDevice_Protocol_SetParameter(KORVEL_RADAR_DEVICE device, uint16_t commandWord,
+                                                       uint32_t count, const uint16_t* ids, const uint32_t* values,
+                                                       int timeoutMs) {
+    if (!device || (count && (!ids || !values))) return 0;
+    Bytes payload;
+    for (uint32_t i = 0; i < count; ++i) {
+        put16(payload, ids[i]);
+        put32(payload, values[i]);
+    }
+    return requestAccepted(*toLink(device), commandWord, payload, timeoutMs) ? 1 : 0;
+}
+
+uint32_t Korvel_Interface_RadarDevice_Protocol_GetWriteBufferMaxSize(KORVEL_RADAR_DEVICE device) {
+    return device ? toLink(device)->writeBufferMax() : 0;
+}
+
+uint16_t Korvel_Interface_RadarDevice_Protocol_SendCommand(KORVEL_RADAR_DEVICE device, uint16_t commandWord,
+                                                           const uint8_t* payload, uint32_t length,
+                                                           AckChecker checker, uint64_t context, int timeoutMs) {
+    if (!device) return RADAR_STATUS_NOT_OPEN;
+    Bytes ack;
+    const uint16_t rc = toLink(device)->request(commandWord, payload, payload ? length : 0, timeoutMs, ack);
+    if (rc != RADAR_STATUS_OK) return rc;
+    if (!checker) checker = CheckCmdAckData_RetCode;
+    return checker(eRADAR_PROTOCOL_VERSION_2, ack.data(), uint32_t(ack.size()), context);
+}
+
+int Korvel_Interface_RadarDevice_Protocol_SendCommand_NoCheckAck(KORVEL_RADAR_DEVICE device, uint16_t commandWord,
+                                                                 const uint8_t* payload, uint32_t length) {
+    return device && toLink(device)->sendWithoutAck(commandWord, payload, payload ? length : 0) ? 1 : 0;
+}
+
+int Korvel_Interface_RadarDevice_Protocol_SetDataTransferMode(KORVEL_RADAR_DEVICE device) {
+    return setMode(device, kModeDataTransfer);
+}
+
+int Korvel_Interface_RadarDevice_Protocol_SetABDMode(KORVEL_RADAR_DEVICE device) {
+    return setMode(device, kModeEngineering);
+}
+
+int Korvel_Interface_RadarDevice_Start(KORVEL_RADAR_DEVICE device) {
+    return device && toLink(device)->setStreaming(true) ? 1 : 0;
+}
+
+int Korvel_Interface_RadarDevice_Stop(KORVEL_RADAR_DEVICE device) {
+    return device && toLink(device)->setStreaming(false) ? 1 : 0;
+}
+
+int Korvel_Interface_RadarDevice_FetchDataBuffer(KORVEL_RADAR_DEVICE device, DataBlock* block, int waitMs) {
+    return device && block && toLink(device)->fetch(block, waitMs) ? 1 : 0;
+}
+
+int Korvel_Interface_RadarDevice_CommitDataBuffer(KORVEL_RADAR_DEVICE device, DataBlock* block) {
+    return device && block && toLink(device)->commit(block) ? 1 : 0;
+}
+
+int Korvel_Interface_RadarDevice_GetVersion(KORVEL_RADAR_DEVICE device, CBaseStringA& out) {
+    out = device ? toLink(device)->version() : std::string();
+    return out.empty() ? 0 : 1;
+}
+
+int Korvel_Interface_RadarDevice_GetSerialNumber(KORVEL_RADAR_DEVICE device, CBaseStringA& out) {
+    out = device ? toLink(device)->serialNumber() : std::string();
+    return out.empty() ? 0 : 1;
+}

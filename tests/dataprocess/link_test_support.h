@@ -1,0 +1,62 @@
+#pragma once
+// A device handle opened on a simulated sensor over a real pseudo-terminal.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "Korvel_DataProcess.h"
+#include "SimulatedSensor.h"
+
+namespace link_test {
+
+// Polls cond until it holds or the (generous) deadline passes.
+inline bool waitFor(const std::function<bool()>& cond, int timeoutMs = 5000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!cond()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+struct CountingListener : IRadarDeviceListener {
+    std::atomic<int> connected{0};
+    std::atomic<int> disconnected{0};
+    std::function<void(KORVEL_RADAR_DEVICE)> onConnected;
+    void OnRadarDeviceConnected(KORVEL_RADAR_DEVICE device) override {
+        if (onConnected) onConnected(device);
+        ++connected;
+    }
+    void OnRadarDeviceDisconnected(KORVEL_RADAR_DEVICE) override { ++disconnected; }
+};
+
+struct OpenFlags {
+    int commandMode = 0;
+    int readIdentity = 1;
+    int handshakeRequired = 1;
+    int timeoutMs = 500;
+    int settleMs = 0;
+};
+
+class LinkFixture : public ::testing::Test {
+protected:
+    // Starts a sensor with config and registers its terminal as a port number.
+    void startSensor(quenta_sim::SimConfig config = {});
+    int open(OpenFlags flags = {});
+    void TearDown() override;
+    // Fetches until at least count bytes arrived or the deadline passed.
+    quenta_sim::Bytes fetchAtLeast(size_t count, int timeoutMs = 5000);
+    // Enters command mode, runs fn, leaves it.
+    bool inCommandMode(const std::function<bool()>& fn);
+
+    std::unique_ptr<quenta_sim::SimulatedSensor> sensor;
+    int port = 0;
+    KORVEL_RADAR_DEVICE device = nullptr;
+    CountingListener listener;
+};
+
+}  // namespace link_test
