@@ -8,3 +8,4 @@
 #include "common_ports.h"
 #include "common_text.h"
 #include "common_time.h"
+#include "common_delaymsg.h"
