@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <random>
+
+#include "EnergyDb.h"
+#include "FrameTestUtil.h"
+#include "RadarReport.h"
+
+using namespace frames_test;
+
+TEST(ReportDecode, EnergiesToDbKnownValues) {
+    struct Case {
+        int32_t energy;
+        double db;
+    } const cases[] = {
+        {0, 0.0}, {1, 0.0}, {-1, 0.0}, {-1000, 0.0}, {INT32_MIN, 0.0},
+        {10, 10.0}, {100, 20.0}, {1000000, 60.0}, {2, 3.010299956639812}, {INT32_MAX, 93.31929865381183},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.energy);
+        EXPECT_DOUBLE_EQ(EnergyToDb(c.energy), c.db);
+        double batch = -1;
+        EnergiesToDb(&c.energy, &batch, 1);
+        EXPECT_DOUBLE_EQ(batch, c.db);
+    }
+}
+
+TEST(ReportDecode, EnergiesToDbAgreesWithLibraryLogarithm) {
+    // Every small value, then values spread over the whole positive range.
+    std::vector<int32_t> energies;
+    for (int32_t v = 2; v < 70000; ++v) energies.push_back(v);
+    std::mt19937 rng(7);
+    for (int i = 0; i < 200000; ++i) energies.push_back(static_cast<int32_t>(rng() >> 1));
+    std::vector<double> db(energies.size());
+    EnergiesToDb(energies.data(), db.data(), energies.size());
+    size_t off = 0;
+    for (size_t i = 0; i < energies.size(); ++i) {
+        const double expected = 10.0 * std::log10(static_cast<double>(energies[i]));
+        // Within a few units in the last place (what EXPECT_DOUBLE_EQ accepts).
+        if (std::fabs(db[i] - expected) > 4 * std::nextafter(expected, 1e9) - 4 * expected) {
+            if (++off < 5) ADD_FAILURE() << energies[i] << ": " << db[i] << " vs " << expected;
+        }
+    }
+    EXPECT_EQ(off, 0u);
+}
+
+TEST(ReportDecode, FieldsAreLittleEndianAtTheirOffsets) {
+    RadarReport in = MakeReport(0x52, 0x1234);
+    in.motionEnergy[0] = -7;
+    in.motionEnergy[15] = 0x01020304;
+    in.motionlessEnergy[3] = 1000000;
+    uint8_t frame[kReportFrameSize];
+    ASSERT_EQ(EncodeReportFrame(in, frame), kReportFrameSize);
+    EXPECT_EQ(frame[6], 0x52);
+    EXPECT_EQ(frame[7], 0x34);  // range low byte first
+    EXPECT_EQ(frame[8], 0x12);
+    EXPECT_EQ(frame[9 + 60], 0x04);  // gate 15 of motion, lowest byte first
+
+    RadarReport out;
+    ASSERT_TRUE(DecodeReportPayload(frame + 6, kReportPayloadLength, out));
+    EXPECT_EQ(out.state, 0x52);
+    EXPECT_EQ(out.TargetState(), 2);
+    EXPECT_EQ(out.Flags(), 5);
+    EXPECT_EQ(out.rangeCm, 0x1234);
+    EXPECT_DOUBLE_EQ(out.RangeMeters(), 46.60);
+    EXPECT_EQ(out.motionEnergy[0], -7);
+    EXPECT_EQ(out.motionEnergy[15], 0x01020304);
+    EXPECT_DOUBLE_EQ(out.motionDb[0], 0.0);
+    EXPECT_DOUBLE_EQ(out.motionlessDb[3], 60.0);
+    for (int g = 0; g < kRadarGateCount; ++g) {
+        EXPECT_DOUBLE_EQ(out.motionDb[g], EnergyToDb(in.motionEnergy[g]));
+        EXPECT_DOUBLE_EQ(out.motionlessDb[g], EnergyToDb(in.motionlessEnergy[g]));
+    }
+}
+
+TEST(ReportDecode, RefusesOtherLengths) {
+    uint8_t payload[200] = {};
+    RadarReport out;
+    out.rangeCm = 77;
+    EXPECT_FALSE(DecodeReportPayload(payload, 130, out));
+    EXPECT_FALSE(DecodeReportPayload(payload, 132, out));
+    EXPECT_FALSE(DecodeReportPayload(nullptr, kReportPayloadLength, out));
+    EXPECT_EQ(out.rangeCm, 77);
+}
