@@ -1,0 +1,32 @@
+#pragma once
+// The parameter file: one "RadarParam" element whose 51 attributes hold the parameter set in page
+// units, and the "ParamSetting" section of the settings document that carries the same attributes
+// across runs. No widgets here; the page supplies the chosen paths.
+#include <string>
+
+#include "ParameterSet.h"
+
+constexpr const char* kParamFileDefaultName = "RadarParamConfig.xml";
+constexpr const char* kParamFileElement = "RadarParam";
+constexpr const char* kParamSettingSection = "ParamSetting";
+constexpr const char* kRadarConfigFileKey = "RadarConfigFile";
+
+// Fills params from the file's "RadarParam" element (names matched ignoring case; a missing or empty
+// attribute keeps its field). False, with params unchanged, when the file cannot be read or parsed or
+// has no such element.
+bool LoadParameterFile(const std::string& path, ParameterSet& params);
+
+// Sets the 51 attributes in path's "RadarParam" element (appended when missing), keeping everything
+// else the file holds. The file is replaced through a temporary file and a rename, so a failure leaves
+// the previous file as it was. False when it could not be written.
+bool SaveParameterFile(const std::string& path, const ParameterSet& params);
+
+// Where both file dialogs start: the program folder with the last chosen file's name, or the default name.
+std::string ParameterFileInitialPath();
+// Remembers the name part of a chosen path in the settings ("RadarConfigFile").
+void RememberParameterFile(const std::string& chosenPath);
+
+// Fills params from the settings' "ParamSetting" section, creating the section when missing.
+void LoadParamSettingSection(ParameterSet& params);
+// Writes params into "ParamSetting"; only attributes whose text differs mark the settings changed.
+void StoreParamSettingSection(const ParameterSet& params);
