@@ -1,0 +1,33 @@
+#include "AppConfig.h"
+
+#include "Korvel_Common.h"
+
+XMLParser& GetAppConfig() {
+    static XMLParser document;
+    return document;
+}
+
+std::string GetAppConfigPath() {
+    CBaseStringW folder;
+    GetProgramPathW(0, folder);
+    CBaseStringW path;
+    CombinePathNameW(path, folder, kAppConfigFileName);
+    return path;
+}
+
+bool LoadAppConfig() {
+    const bool loaded = GetAppConfig().LoadFile(GetAppConfigPath());
+    GetAppConfigRoot();
+    return loaded;
+}
+
+XMLNode GetAppConfigRoot() { return GetAppConfig().Root(kAppConfigRootName); }
+
+XMLNode GetAppConfigSection(const char* name) { return GetAppConfigRoot().FindOrAppendChildElement(name); }
+
+bool SaveAppConfigIfModified() {
+    const std::string path = GetAppConfigPath();
+    if (GetAppConfig().SaveFileIfModified(path)) return true;
+    DbgOutputA(2, "Saving %s failed; the previous file is kept.\r\n", path.c_str());
+    return false;
+}
