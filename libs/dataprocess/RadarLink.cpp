@@ -50,12 +50,9 @@ RadarLink::RadarLink() : m_events(this) {
 
 RadarLink::~RadarLink() {
     close();
-    runOnIo([this]() {
-        delete m_ioContext;
-        m_ioContext = nullptr;
-    });
     m_ioThread.quit();
     m_ioThread.wait();
+    delete m_ioContext;  // its thread has ended: nothing can be delivered to it any more
 }
 
 void RadarLink::postToIo(std::function<void()> fn) {

@@ -9,7 +9,7 @@ constexpr size_t kSpareBuffers = 4;
 
 }  // namespace
 
-StreamBuffer::StreamBuffer() : m_filling(fresh()) {}
+StreamBuffer::StreamBuffer() : m_filling(std::make_unique<std::vector<uint8_t>>()) {}
 
 std::unique_ptr<std::vector<uint8_t>> StreamBuffer::fresh() {
     if (m_spare.empty()) return std::make_unique<std::vector<uint8_t>>();

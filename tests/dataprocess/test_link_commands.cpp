@@ -1,0 +1,181 @@
+// Requests, acknowledgements and their failures against the simulated sensor.
+#include "link_test_support.h"
+
+using namespace link_test;
+using quenta_sim::SimConfig;
+
+namespace {
+
+struct Captured {
+    std::vector<uint8_t> data;
+    uint64_t context = 0;
+};
+
+uint16_t capturingChecker(eRADAR_PROTOCOL_VERSION version, const uint8_t* data, uint32_t length, uint64_t context) {
+    auto* out = reinterpret_cast<Captured*>(context);
+    out->data.assign(data, data + length);
+    out->context = context;
+    return CheckCmdAckData_RetCode(version, data, length, 0);
+}
+
+}  // namespace
+
+TEST(AckChecker, StatusWordOrBadAckWhenTooShort) {
+    const uint8_t ok[] = {0x00, 0x00, 0x07}, refused[] = {0x02, 0x01}, shortAck[] = {0x00};
+    EXPECT_EQ(CheckCmdAckData_RetCode(eRADAR_PROTOCOL_VERSION_2, ok, 3, 0), 0);
+    EXPECT_EQ(CheckCmdAckData_RetCode(eRADAR_PROTOCOL_VERSION_2, refused, 2, 0), 0x0102);
+    EXPECT_EQ(CheckCmdAckData_RetCode(eRADAR_PROTOCOL_VERSION_2, shortAck, 1, 0), 0xA005);
+    EXPECT_EQ(CheckCmdAckData_RetCode(eRADAR_PROTOCOL_VERSION_2, nullptr, 0, 0), 0xA005);
+}
+
+TEST_F(LinkFixture, ParametersReadAndWriteRawIdsAndValues) {
+    startSensor();
+    ASSERT_EQ(open(), 1);
+    ASSERT_TRUE(inCommandMode([&]() {
+        const uint16_t ids[] = {0x0001, 0x0004, 0x0005, 0x0010, 0x003F};
+        uint32_t values[5] = {};
+        EXPECT_EQ(Korvel_Interface_RadarDevice_Protocol_GetParameter(device, 8, 5, ids, values, 2000), 1);
+        EXPECT_EQ(std::vector<uint32_t>(values, values + 5), (std::vector<uint32_t>{105, 20, 0, 1000, 1000}));
+
+        const uint16_t writeIds[] = {0x0001, 0x0004, 0x0023};
+        const uint32_t writeValues[] = {60, 7, 4285485204u};
+        EXPECT_EQ(Korvel_Interface_RadarDevice_Protocol_SetParameter(device, 7, 3, writeIds, writeValues, 2000), 1);
+        return true;
+    }));
+    EXPECT_EQ(sensor->parameter(0x0001), 60u);
+    EXPECT_EQ(sensor->parameter(0x0004), 7u);
+    EXPECT_EQ(sensor->parameter(0x0023), 4285485204u);
+}
+
+TEST_F(LinkFixture, RefusedParameterRequestsFailWhole) {
+    SimConfig config;
+    config.powerInterference = true;
+    config.interferenceKHz = 120;
+    startSensor(config);
+    ASSERT_EQ(open(), 1);
+    ASSERT_TRUE(inCommandMode([&]() {
+        uint32_t values[2] = {11, 22};
+        const uint16_t unknownRead[] = {0x0001, 0x0099};
+        EXPECT_EQ(Korvel_Interface_RadarDevice_Protocol_GetParameter(device, 8, 2, unknownRead, values, 2000), 0);
+        EXPECT_EQ(values[0], 11u);  // untouched on failure
+
+        const uint16_t powerRead = 0x0005;
+        EXPECT_EQ(Korvel_Interface_RadarDevice_Protocol_GetParameter(device, 8, 1, &powerRead, values, 2000), 1);
+        EXPECT_EQ(values[0], (120u << 16) | 2u);
+
+        const uint32_t writeValues[] = {33, 44};
+        const uint16_t unknownWrite[] = {0x0001, 0x0099};
+        const uint16_t powerWrite[] = {0x0004, 0x0005};
+        EXPECT_EQ(Korvel_Interface_RadarDevice_Protocol_SetParameter(device, 7, 2, unknownWrite, writeValues, 2000), 0);
+        EXPECT_EQ(Korvel_Interface_RadarDevice_Protocol_SetParameter(device, 7, 2, powerWrite, writeValues, 2000), 0);
+        return true;
+    }));
+    EXPECT_EQ(sensor->parameter(0x0001), 105u);  // nothing of a refused request applied
+    EXPECT_EQ(sensor->parameter(0x0004), 20u);
+    EXPECT_EQ(sensor->parameter(0x0005), (120u << 16) | 2u);
+}
+
+TEST_F(LinkFixture, ModesAndCommandModeReachTheSensor) {
+    startSensor();
+    ASSERT_EQ(open(), 1);
+    EXPECT_EQ(sensor->mode(), quenta_sim::kModeFunction);
+    // Outside command mode the sensor ignores the request: no acknowledgement.
+    EXPECT_EQ(Korvel_Interface_RadarDevice_Protocol_SetABDMode(device), 0);
+    ASSERT_EQ(Korvel_Interface_RadarDevice_StartCmdMode(device, 2, 500, 150), 1);
+    EXPECT_TRUE(sensor->inCommandMode());
+    EXPECT_EQ(Korvel_Interface_RadarDevice_Protocol_SetABDMode(device), 1);
+    EXPECT_EQ(sensor->mode(), quenta_sim::kModeEngineering);
+    EXPECT_EQ(Korvel_Interface_RadarDevice_Protocol_SetDataTransferMode(device), 1);
+    EXPECT_EQ(sensor->mode(), quenta_sim::kModeDataTransfer);
+    const uint16_t id = 0;
+    const uint32_t function = 100;
+    EXPECT_EQ(Korvel_Interface_RadarDevice_Protocol_SetParameter(device, 0x12, 1, &id, &function, 2000), 1);
+    EXPECT_EQ(sensor->mode(), quenta_sim::kModeFunction);
+    EXPECT_EQ(Korvel_Interface_RadarDevice_StopCmdMode(device, 500), 1);
+    EXPECT_FALSE(sensor->inCommandMode());
+}
+
+TEST_F(LinkFixture, SendCommandResults) {
+    SimConfig config;
+    config.faults.ignoredWords = {0x0000};
+    config.faults.malformedAckWords = {0x00FE, 0x0008};
+    config.faults.refusedWords = {0x0009};
+    config.faults.refuseStatus = 0x0003;
+    startSensor(config);
+    ASSERT_EQ(open({.readIdentity = 0}), 1);
+    ASSERT_EQ(Korvel_Interface_RadarDevice_StartCmdMode(device, 2, 500, 150), 1);
+
+    EXPECT_EQ(Korvel_Interface_RadarDevice_Protocol_SendCommand(device, 0x0000, nullptr, 0, CheckCmdAckData_RetCode, 0,
+                                                                200),
+              0xA001);
+    // Malformed acknowledgements are one byte short: a single byte where the status should be,
+    // or a value cut short.
+    Captured seen;
+    EXPECT_EQ(Korvel_Interface_RadarDevice_Protocol_SendCommand(device, 0x00FE, nullptr, 0, capturingChecker,
+                                                                reinterpret_cast<uint64_t>(&seen), 1000),
+              0xA005);
+    EXPECT_EQ(seen.data.size(), 1u);
+    ASSERT_EQ(Korvel_Interface_RadarDevice_StartCmdMode(device, 2, 500, 150), 1);  // it did leave
+    const uint16_t rangeId = 0x0001;
+    uint32_t range = 0;
+    EXPECT_EQ(Korvel_Interface_RadarDevice_Protocol_GetParameter(device, 8, 1, &rangeId, &range, 1000), 0);
+    const uint8_t payload[] = {1, 2, 3};
+    EXPECT_EQ(Korvel_Interface_RadarDevice_Protocol_SendCommand(device, 0x0009, payload, 3, nullptr, 0, 1000), 0x0003);
+    EXPECT_EQ(sensor->receivedRequests().back().payload, std::vector<uint8_t>(payload, payload + 3));
+
+    // An accepted command hands the whole acknowledgement data to the checker with its context.
+    EXPECT_EQ(Korvel_Interface_RadarDevice_Protocol_SendCommand(device, 0x0011, nullptr, 0, capturingChecker,
+                                                                reinterpret_cast<uint64_t>(&seen), 1000),
+              0);
+    const std::string serial = config.serialNumber;
+    std::vector<uint8_t> expected{0, 0, uint8_t(serial.size()), 0};
+    expected.insert(expected.end(), serial.begin(), serial.end());
+    EXPECT_EQ(seen.data, expected);
+    EXPECT_EQ(seen.context, reinterpret_cast<uint64_t>(&seen));
+
+    Korvel_Interface_RadarDevice_Serial_Close(device);
+    EXPECT_EQ(Korvel_Interface_RadarDevice_Protocol_SendCommand(device, 0x0008, nullptr, 0, nullptr, 0, 1000), 0xA002);
+    EXPECT_EQ(Korvel_Interface_RadarDevice_Protocol_SendCommand_NoCheckAck(device, 0x00FE, nullptr, 0), 0);
+}
+
+TEST_F(LinkFixture, LateAcknowledgementIsNotTakenForTheNextRequest) {
+    SimConfig config;
+    config.faults.lateAckMs = {{0x0000, 300}, {0x0011, 600}};
+    startSensor(config);
+    ASSERT_EQ(open({.readIdentity = 0}), 1);
+    ASSERT_EQ(Korvel_Interface_RadarDevice_StartCmdMode(device, 2, 500, 150), 1);
+    ASSERT_EQ(Korvel_Interface_RadarDevice_Start(device), 1);
+    sensor->markCapture();
+    EXPECT_EQ(Korvel_Interface_RadarDevice_Protocol_SendCommand(device, 0x0000, nullptr, 0, nullptr, 0, 100), 0xA001);
+    // The version's acknowledgement arrives while the serial number's request waits.
+    Captured seen;
+    EXPECT_EQ(Korvel_Interface_RadarDevice_Protocol_SendCommand(device, 0x0011, nullptr, 0, capturingChecker,
+                                                                reinterpret_cast<uint64_t>(&seen), 3000),
+              0);
+    const std::string serial = config.serialNumber;
+    ASSERT_EQ(seen.data.size(), 4 + serial.size());
+    EXPECT_EQ(std::string(seen.data.begin() + 4, seen.data.end()), serial);
+    // The stale acknowledgement went to the stream, byte for byte.
+    const auto captured = sensor->captured();
+    const auto staleAck = quenta_sim::encodeCommandFrame(0x0100, {0, 0, 6, 0, 'v', '1', '.', '0', '.', '2'});
+    ASSERT_GE(captured.size(), staleAck.size());
+    EXPECT_EQ(std::vector<uint8_t>(captured.begin(), captured.begin() + staleAck.size()), staleAck);
+    EXPECT_EQ(fetchAtLeast(staleAck.size()), staleAck);
+}
+
+TEST_F(LinkFixture, CloseWhileARequestWaitsEndsItAtOnce) {
+    SimConfig config;
+    config.faults.ignoredWords = {0x0000};
+    startSensor(config);
+    ASSERT_EQ(open({.readIdentity = 0}), 1);
+    ASSERT_EQ(Korvel_Interface_RadarDevice_StartCmdMode(device, 2, 500, 150), 1);
+    std::atomic<int> result{-1};
+    std::thread waiter([&]() {
+        result = Korvel_Interface_RadarDevice_Protocol_SendCommand(device, 0x0000, nullptr, 0, nullptr, 0, 60000);
+    });
+    ASSERT_TRUE(waitFor([&]() { return !sensor->receivedWords().empty() && sensor->receivedWords().back() == 0x0000; }));
+    Korvel_Interface_RadarDevice_Serial_Close(device);
+    EXPECT_TRUE(waitFor([&]() { return result != -1; }));  // long before the minute
+    waiter.join();
+    EXPECT_EQ(result, 0xA002);
+}

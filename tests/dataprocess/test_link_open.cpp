@@ -27,6 +27,7 @@ TEST_F(LinkFixture, OpenReadsIdentityAnnouncesOnceAndCloseAnnouncesOnce) {
     EXPECT_FALSE(sensor->inCommandMode());  // command mode 0: left again
     ASSERT_TRUE(waitFor([&]() { return listener.connected == 1; }));
     EXPECT_EQ(seenInListener, "v2.3.4");
+    listener.onConnected = nullptr;
 
     EXPECT_EQ(Korvel_Interface_RadarDevice_Serial_Close(device), 1);
     EXPECT_FALSE(Korvel_Interface_RadarDevice_IsConnected(device));
