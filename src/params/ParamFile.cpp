@@ -2,88 +2,99 @@
 
 #include <QSaveFile>
 #include <QString>
-#include <pugixml.hpp>
-#include <sstream>
 
+#include "AppConfig.h"
 #include "Korvel_Common.h"
 #include "ParameterFields.h"
+#include "XMLParser.h"
 
 namespace {
-bool SameName(const char* a, const std::string& b) {
-    return QString::fromUtf8(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
-}
-
-pugi::xml_node FindChildElement(const pugi::xml_node& parent, const std::string& name) {
-    for (pugi::xml_node child : parent.children())
-        if (child.type() == pugi::node_element && SameName(child.name(), name))
-            return child;
-    return {};
-}
-
-pugi::xml_attribute FindAttribute(const pugi::xml_node& element, const std::string& name) {
-    for (pugi::xml_attribute attribute : element.attributes())
-        if (SameName(attribute.name(), name))
-            return attribute;
-    return {};
-}
-
 // An unreadable or malformed file gives an empty document. Comments, the declaration and the like are
 // kept, so that saving into a file the user annotated loses nothing of it.
-void LoadDocument(const std::string& path, pugi::xml_document& document) {
+void LoadKeepingEverything(const std::string& path, XMLParser& parser) {
     constexpr unsigned kKeepEverything =
         pugi::parse_default | pugi::parse_declaration | pugi::parse_comments | pugi::parse_pi | pugi::parse_doctype;
     uint8_t* data = nullptr;
     const uint32_t size = ReadFileDataW(path, &data);
-    if (size > 0 && !document.load_buffer(data, size, kKeepEverything))
-        document.reset();
+    if (size > 0 && !parser.Doc().load_buffer(data, size, kKeepEverything))
+        parser.Doc().reset();
     ReleaseFileData(data);
 }
 
-void ReadParameterAttributes(const pugi::xml_node& element, ParameterSet& params) {
+// Missing or empty attributes keep their fields.
+void ReadParameterAttributes(const XMLNode& element, ParameterSet& params) {
     for (const ParameterField& field : ParameterFields())
-        if (pugi::xml_attribute attribute = FindAttribute(element, field.name))
-            ParseParameterField(params, field, attribute.value());
+        if (const std::optional<std::string> text = element.GetAttributeValue(field.name.c_str()))
+            ParseParameterField(params, field, *text);
 }
 
-void WriteParameterAttributes(pugi::xml_node& element, const ParameterSet& params) {
-    for (const ParameterField& field : ParameterFields()) {
-        pugi::xml_attribute attribute = FindAttribute(element, field.name);
-        if (!attribute)
-            attribute = element.append_attribute(field.name.c_str());
-        attribute.set_value(FormatParameterField(params, field).c_str());
-    }
-}
-}  // namespace
-
-bool LoadParameterFile(const std::string& path, ParameterSet& params) {
-    pugi::xml_document document;
-    LoadDocument(path, document);
-    const pugi::xml_node element = FindChildElement(document, kParamFileElement);
-    if (!element)
-        return false;
-    ReadParameterAttributes(element, params);
-    return true;
+// Existing attributes keep their place and spelling; missing ones are appended in table order.
+void WriteParameterAttributes(XMLNode element, const ParameterSet& params) {
+    for (const ParameterField& field : ParameterFields())
+        element.SetAttributeString(field.name.c_str(), FormatParameterField(params, field));
 }
 
-bool SaveParameterFile(const std::string& path, const ParameterSet& params) {
-    pugi::xml_document document;
-    LoadDocument(path, document);
-    pugi::xml_node element = FindChildElement(document, kParamFileElement);
-    if (!element)
-        element = document.append_child(kParamFileElement);
-    WriteParameterAttributes(element, params);
-
-    std::ostringstream text;
-    document.save(text);
-    const std::string bytes = text.str();
+// Through a temporary file and a rename; a short write (a full disk) is not always reported as an
+// error, so the size on disk is checked before the old file is replaced.
+bool ReplaceFile(const std::string& path, const std::string& bytes) {
     QSaveFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    // A short write (a full disk) is not always reported as an error; the size on disk is checked too.
     if (file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) || !file.flush() ||
         file.size() != qint64(bytes.size())) {
         file.cancelWriting();
         return false;
     }
     return file.commit();
+}
+
+struct StringWriter : pugi::xml_writer {
+    std::string bytes;
+    void write(const void* data, size_t size) override { bytes.append(static_cast<const char*>(data), size); }
+};
+}  // namespace
+
+bool LoadParameterFile(const std::string& path, ParameterSet& params) {
+    XMLParser parser;
+    parser.LoadFile(path);
+    const XMLNode element = parser.Document().FindChildElement(kParamFileElement);
+    if (element.IsEmpty())
+        return false;
+    ReadParameterAttributes(element, params);
+    return true;
+}
+
+bool SaveParameterFile(const std::string& path, const ParameterSet& params) {
+    XMLParser parser;
+    LoadKeepingEverything(path, parser);
+    WriteParameterAttributes(parser.Root(kParamFileElement), params);
+    StringWriter writer;
+    parser.Doc().save(writer);
+    return ReplaceFile(path, writer.bytes);
+}
+
+std::string ParameterFileInitialPath() {
+    std::string name;
+    GetAppConfigRoot().ReadString(kRadarConfigFileKey, name);
+    // Only the name is stored; a directory in it would move the dialog out of the program folder.
+    name = GetFileShortNameW(name);
+    if (name.empty())
+        name = kParamFileDefaultName;
+    CBaseStringW folder;
+    GetProgramPathW(0, folder);
+    CBaseStringW path;
+    CombinePathNameW(path, folder, name);
+    return path;
+}
+
+void RememberParameterFile(const std::string& chosenPath) {
+    GetAppConfigRoot().SetAttributeString(kRadarConfigFileKey, GetFileShortNameW(chosenPath));
+}
+
+void LoadParamSettingSection(ParameterSet& params) {
+    ReadParameterAttributes(GetAppConfigSection(kParamSettingSection), params);
+}
+
+void StoreParamSettingSection(const ParameterSet& params) {
+    WriteParameterAttributes(GetAppConfigSection(kParamSettingSection), params);
 }

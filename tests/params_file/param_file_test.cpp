@@ -8,6 +8,8 @@
 #include <pugixml.hpp>
 #include <sys/resource.h>
 
+#include "AppConfig.h"
+#include "Korvel_Common.h"
 #include "ParamFile.h"
 #include "ParameterFields.h"
 
@@ -172,6 +174,62 @@ TEST_F(ParamFileTest, AFileThatCannotBeWrittenIsLeftIntact) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"keep.xml"});  // no temporary left behind
 
     EXPECT_FALSE(SaveParameterFile(PathOf("no-such-folder/p.xml"), Distinct()));
+}
+
+// The settings side: "ParamSetting" and "RadarConfigFile" in the program folder's appConfig.xml.
+class ParamSettingsTest : public ParamFileTest {
+protected:
+    void SetUp() override { SetProgramPathOverride(dir.path().toStdString()); }
+    void TearDown() override { SetProgramPathOverride(""); }
+};
+
+TEST_F(ParamSettingsTest, AMissingSectionKeepsTheDefaultsAndIsWrittenAtTheEnd) {
+    Write("appConfig.xml", "<AppConfig BaudRate=\"115200\"/>");
+    LoadAppConfig();
+    ParameterSet params;
+    LoadParamSettingSection(params);
+    ExpectSame(params, ParameterSet{});
+    EXPECT_TRUE(GetAppConfig().IsModified());  // the section was appended
+    StoreParamSettingSection(params);
+    ASSERT_TRUE(SaveAppConfigIfModified());
+
+    ASSERT_TRUE(LoadAppConfig());
+    const XMLNode section = GetAppConfigRoot().FindChildElement("ParamSetting");
+    ASSERT_FALSE(section.IsEmpty());
+    EXPECT_EQ(section.GetAttributeValue("DetectRangeMax"), "10.5");
+    EXPECT_EQ(section.GetAttributeValue("ObjectDisappearDelayTime"), "20");
+    EXPECT_EQ(section.GetAttributeValue("HoldGate7Threshold"), "30.00");
+    ParameterSet back = Distinct();
+    LoadParamSettingSection(back);
+    ExpectSame(back, ParameterSet{});
+}
+
+TEST_F(ParamSettingsTest, StoringAnUnchangedSetDoesNotMarkTheSettingsChanged) {
+    ParameterSet params = Distinct();
+    LoadAppConfig();
+    StoreParamSettingSection(params);
+    ASSERT_TRUE(SaveAppConfigIfModified());
+    ASSERT_TRUE(LoadAppConfig());
+    ParameterSet read;
+    LoadParamSettingSection(read);
+    ExpectSame(read, Distinct());
+    StoreParamSettingSection(read);
+    EXPECT_FALSE(GetAppConfig().IsModified());
+    read.TriggerThreshold[9] = 1.5;
+    StoreParamSettingSection(read);
+    EXPECT_TRUE(GetAppConfig().IsModified());
+}
+
+TEST_F(ParamSettingsTest, DialogsStartInTheProgramFolderWithTheLastName) {
+    LoadAppConfig();
+    const std::string folder = dir.path().toStdString();
+    EXPECT_EQ(ParameterFileInitialPath(), folder + "/RadarParamConfig.xml");
+    RememberParameterFile("/srv/elsewhere/bench3.xml");
+    EXPECT_EQ(GetAppConfigRoot().GetAttributeValue("RadarConfigFile"), "bench3.xml");
+    EXPECT_EQ(ParameterFileInitialPath(), folder + "/bench3.xml");
+    // A directory smuggled into the setting does not move the dialog out of the program folder.
+    GetAppConfigRoot().SetAttributeString("RadarConfigFile", "../../etc/x.xml");
+    EXPECT_EQ(ParameterFileInitialPath(), folder + "/x.xml");
 }
 
 }  // namespace
