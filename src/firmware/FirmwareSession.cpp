@@ -1,0 +1,206 @@
+#include "FirmwareSession.h"
+
+#include <memory>
+#include <vector>
+
+#include "FirmwareImage.h"
+#include "FirmwareTexts.h"
+
+namespace {
+
+constexpr int kResetWaitMs = 2000;
+constexpr int kBootloaderBaud = 115200;
+const FirmwareMessage kNote{kTextNote, false};
+
+// Releases the image read by ReadFileDataW on every path.
+class FileData {
+public:
+    explicit FileData(const std::string& path) : m_size(ReadFileDataW(path, &m_data)) {}
+    ~FileData() {
+        if (m_data)
+            ReleaseFileData(m_data);
+    }
+    FileData(const FileData&) = delete;
+    FileData& operator=(const FileData&) = delete;
+    const uint8_t* data() const { return m_data; }
+    uint32_t size() const { return m_size; }
+
+private:
+    uint8_t* m_data = nullptr;
+    uint32_t m_size = 0;
+};
+
+}  // namespace
+
+CFirmwareSession::CFirmwareSession() : m_device(Korvel_Interface_RadarDevice_Serial_Create()) {}
+
+CFirmwareSession::~CFirmwareSession() {
+    Korvel_Interface_RadarDevice_Serial_Close(m_device);
+    Korvel_Interface_RadarDevice_Serial_Destroy(m_device);
+}
+
+void CFirmwareSession::SetSerialSettings(const SerialSettings& settings) {
+    std::lock_guard lock(m_settingsMutex);
+    m_settings = settings;
+}
+
+SerialSettings CFirmwareSession::GetSerialSettings() const {
+    std::lock_guard lock(m_settingsMutex);
+    return m_settings;
+}
+
+bool CFirmwareSession::OpenPort(const SerialSettings& s) {
+    return Korvel_Interface_RadarDevice_Serial_OpenByPortNum(m_device, s.port, int(s.baud), s.byteSize, s.parity,
+                                                             s.stopBits, 2, 0, 0, 0, 500, 50) != 0;
+}
+
+uint16_t CFirmwareSession::Command(uint16_t word, const uint8_t* payload, uint32_t length, uint32_t& value,
+                                   int timeoutMs) {
+    return Korvel_Interface_RadarDevice_Protocol_SendCommand(m_device, word, payload, length, CheckAckValue,
+                                                             reinterpret_cast<uint64_t>(&value), timeoutMs);
+}
+
+bool CFirmwareSession::GetFirmwareInfo(IFirmwareView& view) {
+    const SerialSettings settings = GetSerialSettings();
+    if (settings.port == -1) {
+        view.ShowMessage(FirmwareText(kTextNoPort), kNote);
+        return false;
+    }
+    if (!OpenPort(settings)) {
+        view.ShowMessage(FirmwareText(kTextOpenFailed), kNote);
+        return false;
+    }
+    view.AppendLog(FirmwareText(kTextObtainingInfo));
+    if (!Korvel_Interface_RadarDevice_StartCmdMode(m_device, 2, 500, 50))
+        view.AppendLog(FirmwareText(kTextEnableFailed));
+
+    bool result = false;
+    uint32_t value = 0;
+    if (Command(kCmdReadRunningMode, nullptr, 0, value, kBootCommandTimeoutMs) != 0) {
+        view.AppendLog(FirmwareText(kTextModeFailed));
+        view.SetLabel(FirmwareLabel::RunningMode, FirmwareTextF(kTextCurrentFirmware, "Unknown"));
+    } else {
+        m_inBootloader = value == 1 ? 1 : 0;
+        view.SetLabel(FirmwareLabel::RunningMode, FirmwareTextF(kTextCurrentFirmware, RunningModeName(value).c_str()));
+        uint32_t deviceId = 0;
+        if (Command(kCmdReadDeviceId, nullptr, 0, deviceId, kBootCommandTimeoutMs) != 0) {
+            view.AppendLog(FirmwareText(kTextDeviceIdFailed));
+            view.SetLabel(FirmwareLabel::DeviceId, FirmwareText(kTextDeviceIdUnknown));
+        } else {
+            const std::string idText = FirmwareTextF(kTextDeviceId, deviceId);
+            view.AppendLog(idText);
+            view.SetLabel(FirmwareLabel::DeviceId, idText);
+            if (Command(kCmdReadPartitionInfo, nullptr, 0, value, kBootCommandTimeoutMs) != 0) {
+                view.AppendLog(FirmwareText(kTextPartitionFailed));
+            } else {
+                std::vector<int> partitions;
+                for (int i = 0; i < 32; ++i)
+                    if (value & (1u << i))
+                        partitions.push_back(i);
+                view.SetPartitions(partitions);
+                m_partition = partitions.empty() ? -1 : partitions.front();
+                result = true;
+            }
+        }
+    }
+    if (!m_inBootloader)
+        Korvel_Interface_RadarDevice_StopCmdMode(m_device, 500);
+    Korvel_Interface_RadarDevice_Serial_Close(m_device);
+    return result;
+}
+
+bool CFirmwareSession::ResetIntoBootloader(const SerialSettings& settings, uint32_t& value) {
+    Korvel_Interface_RadarDevice_StartCmdMode(m_device, 2, 500, 50);
+    Korvel_Interface_RadarDevice_Protocol_SendCommand_NoCheckAck(m_device, kCmdSoftwareReset, nullptr, 0);
+    HQ_Sleep(kResetWaitMs);
+    SerialSettings boot = settings;
+    boot.baud = kBootloaderBaud;
+    boot.byteSize = 8;
+    boot.parity = 0;
+    boot.stopBits = 0;
+    return OpenPort(boot) && Command(kCmdReadRunningMode, nullptr, 0, value, kBootCommandTimeoutMs) == 0 &&
+           value == 1;
+}
+
+bool CFirmwareSession::SendPackets(IFirmwareView& view, const uint8_t* image, uint32_t size, uint32_t chunk,
+                                   uint32_t& value) {
+    const uint32_t fill = ImageFillCount(size);
+    uint32_t position = 0, remaining = size, serial = 0;
+    for (;;) {
+        const bool last = chunk >= remaining;
+        const uint32_t length = last ? remaining : chunk;
+        remaining -= length;
+        const uint32_t payload = BuildImageDataPacket(m_payload, serial, image + position, length, last ? fill : 0);
+        if (Command(kCmdSendImageData, m_payload.GetBuffer(), payload, value, kBootCommandTimeoutMs) != 0) {
+            view.AppendLog(FirmwareTextF(kTextPacketFailed, int(serial), int(value)));
+            return false;
+        }
+        position += length;
+        ++serial;
+        view.SetLabel(FirmwareLabel::DownloadProgressText, FirmwareTextF(kTextProgress, position * 100.0 / size));
+        view.SetDownloadProgress(position);
+        if (m_observer)
+            m_observer(m_observerContext, position, size);
+        if (remaining == 0) {
+            view.AppendLog(FirmwareText(kTextDownloadOk));
+            return true;
+        }
+    }
+}
+
+bool CFirmwareSession::DownloadFirmware(IFirmwareView& view, int partition, const std::string& path) {
+    const SerialSettings settings = GetSerialSettings();
+    if (settings.port <= 0) {
+        view.ShowMessage(FirmwareText(kTextNoPort), kNote);
+        return false;
+    }
+    if (!OpenPort(settings)) {
+        view.ShowMessage(FirmwareText(kTextOpenFailed), kNote);
+        return false;
+    }
+    bool result = false;
+    std::unique_ptr<FileData> file;
+    [&] {
+        if (partition == -1) {
+            view.ShowMessage(FirmwareText(kTextChoosePartition), kNote);
+            return;
+        }
+        file = std::make_unique<FileData>(path);
+        if (file->size() == 0) {
+            view.ShowMessage(FirmwareText(kTextBinFileError), kNote);
+            return;
+        }
+        uint32_t value = 0;
+        if (!m_inBootloader && !ResetIntoBootloader(settings, value)) {
+            view.AppendLog(FirmwareText(kTextResetFailed));
+            return;
+        }
+        const uint32_t size = file->size();
+        const uint32_t checksum = ImageChecksum(file->data(), size);
+        view.SetLabel(FirmwareLabel::FileSize, FirmwareTextF(kTextFileSize, int(size)));
+        view.SetLabel(FirmwareLabel::FileVerifyNum, FirmwareTextF(kTextChecksum, checksum));
+        view.SetLabel(FirmwareLabel::DownloadProgressText, FirmwareTextF(kTextProgress, 0.0));
+        view.SetDownloadProgressRange(size);
+        view.SetDownloadProgress(0);
+        view.SetDownloadingVisible(true);
+
+        BuildImageInfo(m_payload, partition, size, checksum);
+        if (Command(kCmdSendImageInfo, m_payload.GetBuffer(), m_payload.GetAvailSize(), value,
+                    kImageInfoTimeoutMs) != 0) {
+            view.AppendLog(FirmwareTextF(kTextImageInfoFailed, int(value)));
+            return;
+        }
+        const uint32_t limit = value & 0xFFFF;
+        if (limit <= kPacketOverheadBytes) {
+            view.AppendLog(FirmwareText(kTextPacketTooSmall));
+            return;
+        }
+        view.AppendLog(FirmwareText(kTextDownloading));
+        result = SendPackets(view, file->data(), size, limit - kPacketOverheadBytes, value);
+    }();
+    view.ScrollLogToEnd();
+    file.reset();
+    Korvel_Interface_RadarDevice_Serial_Close(m_device);
+    view.SetDownloadingVisible(false);
+    return result;
+}
