@@ -1,0 +1,31 @@
+#pragma once
+// Loads a capture file: reads it in 4096-byte chunks and runs each through the frame scanner.
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "FrameScanner.h"
+
+inline constexpr size_t kCaptureReadChunk = 4096;
+
+struct CaptureLoadResult {
+    bool opened = false;
+    bool readError = false;  // the file ended early because the medium failed
+    uint64_t bytesRead = 0;
+    uint64_t reports = 0;    // handed to the listener
+};
+
+class CCaptureFileReader {
+public:
+    explicit CCaptureFileReader(const std::atomic<bool>* stop = nullptr) : m_stop(stop), m_scanner(stop) {}
+
+    // Reads path until its end, until maxReports reports have been handed on (0: no limit) or
+    // until the stop flag is set. A file that cannot be opened loads nothing.
+    CaptureLoadResult Load(const std::string& path, IRadarReportListener& listener, uint64_t maxReports = 0);
+
+    const FrameScanStats& Stats() const { return m_scanner.Stats(); }
+
+private:
+    const std::atomic<bool>* m_stop;
+    CFrameScanner m_scanner;
+};

@@ -1,0 +1,23 @@
+#pragma once
+// The sensor's engineering report stream as the acquisition workers run it.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+#include "Korvel_DataProcess.h"
+
+using StreamBlockSink = std::function<void(const uint8_t* data, size_t length)>;
+
+struct EngineeringStreamResult {
+    uint64_t blocks = 0;
+    uint64_t bytes = 0;
+    bool linkLost = false;  // ended because the sensor went away
+};
+
+// StartCmdMode (2, 500, 150), Protocol_SetABDMode, StopCmdMode (500) and Start (results ignored,
+// as the workers do); then fetches blocks (waiting up to 2000 ms each) until stop is set, the
+// monotonic time MS_GetTime() reaches deadlineMs (0: none) or the link is lost, handing each
+// block to sink before committing it back to the library; finally Stop, StartCmdMode,
+// Protocol_SetDataTransferMode and StopCmdMode, which return the sensor to data-transfer mode.
+EngineeringStreamResult RunEngineeringStream(KORVEL_RADAR_DEVICE device, const std::atomic<bool>& stop,
+                                             const StreamBlockSink& sink, uint64_t deadlineMs = 0);

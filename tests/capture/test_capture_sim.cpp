@@ -1,0 +1,134 @@
+// Recording the engineering stream of a simulated sensor through the real device library.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+#include "CaptureReader.h"
+#include "CaptureTestUtil.h"
+#include "Korvel_DataProcess.h"
+#include "SimulatedSensor.h"
+#include "StreamCapture.h"
+
+using namespace frames_test;
+using namespace capture_test;
+
+namespace {
+
+quenta_sim::Report ScriptedReport() {
+    quenta_sim::Report r;
+    r.state = 0x21;
+    r.rangeCm = 345;
+    for (int g = 0; g < 16; ++g) {
+        r.motion[g] = 1000 * (g + 1);
+        r.motionless[g] = g == 3 ? -5 : 77 + g;
+    }
+    return r;
+}
+
+// Sets the stop flag after count reports, or runs fn then.
+class CStopAfter : public IRadarReportListener {
+public:
+    CStopAfter(std::atomic<bool>& stop, int count) : m_stop(stop), m_count(count) {}
+    bool OnRadarReport(const RadarReport& report) override {
+        reports.push_back(Seen(report));
+        if (static_cast<int>(reports.size()) == m_count) {
+            if (atCount) atCount();
+            else m_stop = true;
+        }
+        return true;
+    }
+    std::vector<SeenReport> reports;
+    std::function<void()> atCount;
+
+private:
+    std::atomic<bool>& m_stop;
+    int m_count;
+};
+
+class CaptureFromSensor : public ::testing::Test {
+protected:
+    void SetUp() override {
+        quenta_sim::SimConfig config;
+        config.reportRate = 100.0;
+        sensor = std::make_unique<quenta_sim::SimulatedSensor>(config);
+        ASSERT_TRUE(sensor->start()) << sensor->lastError();
+        sensor->setReport(ScriptedReport());
+        port = RegisterSerialPortPath(sensor->devicePath(), "simulated sensor");
+        device = Korvel_Interface_RadarDevice_Serial_Create();
+        ASSERT_EQ(Korvel_Interface_RadarDevice_Serial_OpenByPortNum(device, port, 115200, 8, 0, 0, 2, 0, 1, 1, 500, 0), 1);
+    }
+    void TearDown() override {
+        if (device) Korvel_Interface_RadarDevice_Serial_Destroy(device);
+        UnregisterSerialPortPath(sensor->devicePath());
+        sensor->stop();
+    }
+
+    std::unique_ptr<quenta_sim::SimulatedSensor> sensor;
+    int port = 0;
+    KORVEL_RADAR_DEVICE device = nullptr;
+    QTemporaryDir dir;
+};
+
+}  // namespace
+
+TEST_F(CaptureFromSensor, FileHoldsExactlyWhatTheSensorSent) {
+    std::atomic<bool> stop{false};
+    CStopAfter listener(stop, 12);
+    sensor->markCapture();
+    const uint64_t deadline = MS_GetTime() + 30000;  // an upper bound only
+    const StreamCaptureResult result =
+        CaptureEngineeringStream(device, dir.filePath("SaveData").toStdString(), 0, stop, deadline, listener);
+
+    ASSERT_TRUE(result.fileOpened);
+    EXPECT_FALSE(result.writeFailed);
+    EXPECT_FALSE(result.linkLost);
+    ASSERT_EQ(result.files.size(), 1u);
+    ASSERT_GE(listener.reports.size(), 12u);
+    quenta_sim::Report scripted = ScriptedReport();
+    const SeenReport expected{scripted.state, scripted.rangeCm, scripted.motion[0], scripted.motion[15],
+                              scripted.motionless[0], scripted.motionless[15]};
+    for (const SeenReport& r : listener.reports) EXPECT_EQ(r, expected);
+
+    // The file is one unbroken run of the bytes the sensor wrote while the stream was on.
+    const Bytes file = ReadFileBytes(result.files[0]);
+    EXPECT_EQ(file.size(), result.bytes);
+    const Bytes sent = sensor->captured();
+    EXPECT_NE(std::search(sent.begin(), sent.end(), file.begin(), file.end()), sent.end());
+    EXPECT_GE(file.size(), 12 * kReportFrameSize);
+
+    // Loading the file gives the same reports the capture decoded.
+    CCaptureFileReader reader;
+    CRecordingListener loaded;
+    reader.Load(result.files[0], loaded);
+    EXPECT_EQ(loaded.seen.size(), result.stats.reports);
+
+    EXPECT_EQ(sensor->mode(), quenta_sim::kModeDataTransfer);
+    EXPECT_FALSE(sensor->inCommandMode());
+}
+
+TEST_F(CaptureFromSensor, SlicesAndALostLinkEndTheRunPromptly) {
+    std::atomic<bool> stop{false};
+    CStopAfter listener(stop, 7);
+    listener.atCount = [&] { sensor->vanish(); };
+    const uint64_t started = MS_GetTime();
+    const StreamCaptureResult result = CaptureEngineeringStream(
+        device, dir.path().toStdString(), 3, stop, started + 60000, listener);
+    EXPECT_TRUE(result.linkLost);
+    EXPECT_LT(MS_GetTime() - started, 30000u);
+    ASSERT_GE(result.files.size(), 3u);
+    CCaptureFileReader reader;
+    for (size_t i = 0; i + 1 < result.files.size(); ++i) {
+        CRecordingListener loaded;
+        reader.Load(result.files[i], loaded);
+        EXPECT_GE(loaded.seen.size(), 3u) << result.files[i];
+    }
+}
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
