@@ -155,6 +155,8 @@ private:
 // Encodes an engineering report payload (131 bytes) and a whole frame (141 bytes).
 Bytes encodeReportPayload(const Report& report);
 Bytes encodeReportFrame(const Report& report);
+// The short frame of data-transfer mode (L = 3: state, range).
+Bytes encodeShortReportFrame(uint8_t state, uint16_t rangeCm);
 // A command frame as the host or the sensor sends it.
 Bytes encodeCommandFrame(uint16_t word, const Bytes& data);
 

@@ -28,9 +28,6 @@ private:
     Bytes m_bytes;
 };
 
-// Short report frame of data-transfer mode (state, range).
-Bytes encodeShortReportFrame(uint8_t state, uint16_t rangeCm);
-
 // Report of a scenario for frame number index at the given rate; noise drawn from random.
 Report scenarioReport(Scenario scenario, uint64_t index, double reportRate, std::mt19937& random);
 
