@@ -1,0 +1,59 @@
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+
+#include "Korvel_Common.h"
+#include "StreamCapture.h"
+#include "cli_support.h"
+
+namespace {
+
+class CNoConsumer final : public IRadarReportListener {
+public:
+    bool OnRadarReport(const RadarReport&) override { return true; }
+};
+
+int RunCapture(const CliArgs& args) {
+    const CliArgs pos = CliPositionals(args, {"--seconds", "--dir", "--baud"});
+    const std::optional<std::string> secondsText = CliOption(args, "--seconds");
+    constexpr const char* kUsage = "usage: quenta-cli capture PORT --seconds N [--dir DIR] [--baud B]";
+    if (pos.size() != 1 || !secondsText) return CliFail(kExitUsage, "%s", kUsage);
+    char* end = nullptr;
+    const long seconds = std::strtol(secondsText->c_str(), &end, 10);
+    if (end == secondsText->c_str() || *end != '\0' || seconds < 1 || seconds > 7 * 24 * 3600)
+        return CliFail(kExitUsage, "--seconds takes a whole number of seconds from 1 to 604800");
+
+    std::string folder;
+    if (const std::optional<std::string> dir = CliOption(args, "--dir")) {
+        folder = *dir;
+    } else {
+        CBaseStringW home;
+        GetProgramPathW(0, home);
+        CombinePathNameW(folder, home, "SaveData");
+    }
+    if (!RecursiveCreateDirectoryW(folder)) return CliFail(kExitFile, "cannot create the folder %s", folder.c_str());
+
+    CliSensor sensor;
+    if (const int rc = sensor.Open(pos[0], CliBaud(args), false); rc != kExitOk) return rc;
+    std::atomic<bool> stop{false};
+    CNoConsumer noConsumer;
+    const StreamCaptureResult result = CaptureEngineeringStream(
+        sensor.Handle(), folder, 0, stop, MS_GetTime() + static_cast<uint64_t>(seconds) * 1000, noConsumer);
+    const bool functionMode = sensor.Close();
+
+    if (!result.files.empty()) std::printf("File: %s\n", result.files.front().c_str());
+    std::printf("Frames: %" PRIu64 "\nBytes: %" PRIu64 "\n", result.stats.reports, result.bytes);
+    if (!result.fileOpened) return CliFail(kExitFile, "cannot create a capture file in %s", folder.c_str());
+    if (result.writeFailed) return CliFail(kExitFile, "writing %s failed part way", result.files.front().c_str());
+    if (result.linkLost) return CliFail(kExitNoSensor, "the sensor went away during the capture");
+    if (!functionMode) return CliFail(kExitRefused, "the sensor refused to return to function mode");
+    return kExitOk;
+}
+
+}  // namespace
+
+QUENTA_CLI_COMMAND("capture",
+                   "capture PORT --seconds N [--dir DIR] [--baud B]\n"
+                   "                            record the report stream into a new RadarData_ file in DIR\n"
+                   "                            (default: SaveData in the program folder)",
+                   RunCapture);

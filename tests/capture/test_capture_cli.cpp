@@ -1,0 +1,86 @@
+// quenta-cli capture and decode, run as programs against a simulated sensor.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "ReportCsv.h"
+#include "SimulatedSensor.h"
+
+namespace {
+
+struct CliRun {
+    int exitCode;
+    QString out;
+    QString err;
+};
+
+CliRun RunCli(const QStringList& args) {
+    QProcess process;
+    process.start(QUENTA_CLI_PATH, args);
+    process.waitForFinished(60000);
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+}  // namespace
+
+TEST(CaptureCli, CapturesThenDecodesTheFile) {
+    quenta_sim::SimConfig config;
+    config.reportRate = 50.0;
+    quenta_sim::SimulatedSensor sensor(config);
+    ASSERT_TRUE(sensor.start()) << sensor.lastError();
+    quenta_sim::Report report;
+    report.state = 0x21;
+    report.rangeCm = 345;
+    for (int g = 0; g < 16; ++g) {
+        report.motion[g] = 1000;
+        report.motionless[g] = g == 3 ? -5 : 10;
+    }
+    sensor.setReport(report);
+    QTemporaryDir home;
+
+    const CliRun capture = RunCli({"--home", home.path(), "capture", QString::fromStdString(sensor.devicePath()),
+                                "--seconds", "1"});
+    ASSERT_EQ(capture.exitCode, 0) << capture.err.toStdString();
+    const QRegularExpressionMatch file = QRegularExpression("File: (\\S+)").match(capture.out);
+    const QRegularExpressionMatch frames = QRegularExpression("Frames: (\\d+)").match(capture.out);
+    ASSERT_TRUE(file.hasMatch() && frames.hasMatch()) << capture.out.toStdString();
+    EXPECT_TRUE(file.captured(1).startsWith(home.path() + "/SaveData/RadarData_")) << file.captured(1).toStdString();
+    const int frameCount = frames.captured(1).toInt();
+    EXPECT_GT(frameCount, 10);
+    EXPECT_EQ(sensor.mode(), quenta_sim::kModeFunction);
+
+    const QString csv = home.filePath("out.csv");
+    const CliRun decode = RunCli({"decode", file.captured(1), "--csv", csv});
+    ASSERT_EQ(decode.exitCode, 0) << decode.err.toStdString();
+    EXPECT_TRUE(decode.out.startsWith(QString("frames: %1, bad tailers: 0, skipped bytes: ").arg(frameCount)))
+        << decode.out.toStdString();
+    QFile in(csv);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(in.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), frameCount + 1);
+    EXPECT_EQ(lines[0].toStdString(), ReportCsvHeader());
+    QString expected = "0,33,345";
+    for (int g = 0; g < 16; ++g) expected += ",30.00";
+    for (int g = 0; g < 16; ++g) expected += g == 3 ? ",0.00" : ",10.00";
+    EXPECT_EQ(lines[1], expected);
+    EXPECT_TRUE(lines.last().startsWith(QString::number(frameCount - 1) + ",33,345,"));
+
+    // Rows on standard output, the summary on standard error; clear failures.
+    const CliRun toStdout = RunCli({"decode", file.captured(1)});
+    EXPECT_EQ(toStdout.out.count('\n'), frameCount + 1);
+    EXPECT_TRUE(toStdout.err.startsWith("frames: "));
+    EXPECT_EQ(RunCli({"decode", home.filePath("missing.dat")}).exitCode, 7);
+    EXPECT_EQ(RunCli({"capture", QString::fromStdString(sensor.devicePath()), "--seconds", "0"}).exitCode, 2);
+    sensor.stop();
+}
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
