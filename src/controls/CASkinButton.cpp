@@ -1,34 +1,20 @@
 #include "CASkinButton.h"
 #include "controls_accessible.h"
 
-#include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include "CColorStatic.h"
-#include "Gdiplus_Imaging.h"
+#include "controls_bitmaps.h"
 #include "controls_resources.h"
 
 namespace {
-struct BitmapDeleter {
-    void operator()(GdipBitmap* bitmap) const { delete bitmap; }
-};
-using OwnedBitmap = std::unique_ptr<GdipBitmap, BitmapDeleter>;
-
-OwnedBitmap CopyOf(const GdipBitmap* bitmap) {
-    return OwnedBitmap(bitmap ? Gdiplus_CopyBitmap(const_cast<GdipBitmap*>(bitmap)) : nullptr);
-}
-
 // A PNG resource of the program, or none when it is missing or does not decode.
 OwnedBitmap LoadPngResource(int id) {
     if (id < 1) return nullptr;
     EnsureControlsResources();
-    QFile file(QStringLiteral(":/PNG/%1").arg(id));
-    if (!file.open(QIODevice::ReadOnly)) return nullptr;
-    const QByteArray bytes = file.readAll();
-    OwnedBitmap bitmap(Gdiplus_LoadBitmapFromData(reinterpret_cast<const uint8_t*>(bytes.constData()),
-                                                  static_cast<uint32_t>(bytes.size())));
+    OwnedBitmap bitmap(Gdiplus_LoadBitmapFromResourceA(nullptr, "PNG", id, -1, -1, 0, 0));
     if (bitmap && !Gdiplus_BitmapOK(bitmap.get())) bitmap.reset();
     return bitmap;
 }
@@ -67,13 +53,13 @@ void CASkinButton::SetImages(const GdipBitmap* normal, const GdipBitmap* pressed
     setPalette(colours);
 
     Pictures& p = *m_pictures;
-    p.normal = CopyOf(normal);
-    p.pressed = CopyOf(pressed);
-    p.hover = CopyOf(hover);
-    p.spare = CopyOf(spare);
-    p.disabled = disabled ? CopyOf(disabled) : OwnedBitmap(p.normal ? Gdiplus_Gray(p.normal.get()) : nullptr);
+    p.normal = CopyOfBitmap(normal);
+    p.pressed = CopyOfBitmap(pressed);
+    p.hover = CopyOfBitmap(hover);
+    p.spare = CopyOfBitmap(spare);
+    p.disabled = disabled ? CopyOfBitmap(disabled) : OwnedBitmap(p.normal ? Gdiplus_Gray(p.normal.get()) : nullptr);
     p.disabledChecked =
-        disabledChecked ? CopyOf(disabledChecked) : OwnedBitmap(p.pressed ? Gdiplus_Gray(p.pressed.get()) : nullptr);
+        disabledChecked ? CopyOfBitmap(disabledChecked) : OwnedBitmap(p.pressed ? Gdiplus_Gray(p.pressed.get()) : nullptr);
     m_background = ColorFromColorRef(backgroundColorRef);
 
     // The pictures carry the caption; keep it for screen readers.

@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QStringList>
 
-#include "Gdiplus_Imaging.h"
+#include "controls_bitmaps.h"
 #include "color_static_layout.h"
 
 const char* const kControlsFontFace = "黑体";
@@ -75,9 +75,7 @@ void CColorStatic::SetDrawListener(IColorStaticDrawListener* listener, uint64_t 
 void CColorStatic::SetBkColor(uint32_t colorRef) { m_background = ColorFromColorRef(colorRef); }
 
 void CColorStatic::SetFontSize(int points, int weight) {
-    QFont font = ControlsFont(points, weight);
-    font.setWeight(static_cast<QFont::Weight>(std::clamp(weight, 100, 900)));
-    setFont(font);
+    setFont(ControlsFont(points, weight));
     update();
 }
 
@@ -94,7 +92,7 @@ void CColorStatic::ClearText() {
 }
 
 void CColorStatic::SetPicture(const GdipBitmap* picture) {
-    m_picture.reset(picture ? Gdiplus_CopyBitmap(const_cast<GdipBitmap*>(picture)) : nullptr);
+    m_picture = CopyOfBitmap(picture);
 }
 
 void CColorStatic::SetPictureStyle(const GdipBitmap* picture, int points) {

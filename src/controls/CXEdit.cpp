@@ -1,7 +1,12 @@
 #include "CXEdit.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <memory>
 
 #include "CBalloonWnd.h"
 #include "CColorStatic.h"
@@ -26,6 +31,7 @@ CXEdit::CXEdit(QWidget* parent) : QLineEdit(parent) {
     m_cue->SetTextColor(0x808080);
     m_cue->SetTextAlign(0, 1);
     m_cue->hide();
+    setAcceptDrops(false);  // dropped text would bypass the character check
     connect(this, &QLineEdit::textEdited, this, &CXEdit::UserEdited);
     connect(this, &QLineEdit::textChanged, this, &CXEdit::TextChangedAnyway);
     UpdateColours();
@@ -117,7 +123,7 @@ bool CXEdit::event(QEvent* event) {
         auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
             !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-            MoveFocusOn();
+            MoveFocusOn(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
             return true;
         }
     }
@@ -128,7 +134,12 @@ void CXEdit::keyPressEvent(QKeyEvent* event) {
     OnKeyDownHook(event);
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         // Enter finishes the field like Tab; it never reaches a dialog's default button.
-        MoveFocusOn();
+        MoveFocusOn(true);
+        event->accept();
+        return;
+    }
+    if (event->matches(QKeySequence::Paste)) {
+        PasteTyped();
         event->accept();
         return;
     }
@@ -167,8 +178,37 @@ void CXEdit::inputMethodEvent(QInputMethodEvent* event) {
     UpdateCue();
 }
 
-void CXEdit::MoveFocusOn() {
-    focusNextPrevChild(true);
+void CXEdit::PasteTyped(bool selection) {
+    if (isReadOnly()) return;
+    const QString pasted = QGuiApplication::clipboard()->text(selection ? QClipboard::Selection : QClipboard::Clipboard);
+    for (char32_t ch : pasted.toUcs4()) {
+        if (IsControlChar(ch)) continue;  // line breaks of a copied block
+        if (!AcceptChar(ch)) break;
+        insert(QString::fromUcs4(&ch, 1));
+    }
+    UpdateCue();
+}
+
+void CXEdit::contextMenuEvent(QContextMenuEvent* event) {
+    std::unique_ptr<QMenu> menu(createStandardContextMenu());
+    if (QAction* paste = menu->findChild<QAction*>(QStringLiteral("edit-paste"))) {
+        disconnect(paste, &QAction::triggered, nullptr, nullptr);
+        connect(paste, &QAction::triggered, this, [this] { PasteTyped(); });
+    }
+    menu->exec(event->globalPos());
+}
+
+void CXEdit::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+        PasteTyped(true);
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
+}
+
+void CXEdit::MoveFocusOn(bool forward) {
+    focusNextPrevChild(forward);
     // The only control of its window keeps the focus: finish the field here.
     if (hasFocus()) RunLeave();
 }

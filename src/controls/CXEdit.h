@@ -65,12 +65,17 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // Pastes as if the clipboard's text were typed: each character is checked, the first refusal
+    // stops the paste with its balloon.
+    void PasteTyped(bool selection = false);
     // The whole filter for one typed character; false when it was refused.
     bool AcceptChar(char32_t ch);
     void RunLeave();
-    void MoveFocusOn();
+    void MoveFocusOn(bool forward);
     void UserEdited();
     void TextChangedAnyway();
     void UpdateCue();

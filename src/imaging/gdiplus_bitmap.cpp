@@ -1,5 +1,6 @@
 // Bitmap objects: formats, creation, copies, grey conversion, pixel access, status.
 #include <QVector>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -112,7 +113,7 @@ QRect BoundedRect(const GdipBitmap* bitmap, const GdipRect* rect) {
 extern "C" {
 
 GdipInitRecord* Gdiplus_Init() {
-    static uintptr_t nextToken = 1;
+    static std::atomic<uintptr_t> nextToken{1};
     return new GdipInitRecord{nextToken++};
 }
 

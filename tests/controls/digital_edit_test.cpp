@@ -1,3 +1,4 @@
+#include <QClipboard>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -66,6 +67,18 @@ TEST_F(DigitalEdit, RefusedCharactersExplainThemselvesAndChangeNothing) {
         edit->Balloon()->Hide();
     }
     EXPECT_FALSE(edit->IsChanged());
+
+    // Pasted text is checked like typed text; the first refused character stops it.
+    edit->SetKind(DigitalKind::Double);
+    edit->SetWindowText("");
+    QGuiApplication::clipboard()->setText("1.5e3");
+    QTest::keySequence(edit, QKeySequence::Paste);
+    EXPECT_EQ(edit->text(), "1.5");
+    EXPECT_EQ(Balloon(), "Input Error|Invalid character 'e'|3|1");
+    EXPECT_TRUE(edit->IsChanged());
+
+    edit->SetKind(DigitalKind::Int32);
+    edit->SetWindowText("5");
     edit->setCursorPosition(0);
     QTest::keyClick(edit, '-');
     EXPECT_EQ(edit->text(), "-5") << "'-' at the start is fine for a signed kind";
@@ -108,7 +121,7 @@ TEST_F(DigitalEdit, EveryUserEditReportsOnceOnLeavingAndProgramTextNever) {
         {"backspace", [&] { QTest::keyClick(edit, Qt::Key_Backspace); }},
         {"delete", [&] { edit->setCursorPosition(0); QTest::keyClick(edit, Qt::Key_Delete); }},
         {"cut", [&] { edit->selectAll(); QTest::keySequence(edit, QKeySequence::Cut); }},
-        {"paste", [&] { QTest::keySequence(edit, QKeySequence::Paste); }},
+        {"paste", [&] { QGuiApplication::clipboard()->setText("7"); QTest::keySequence(edit, QKeySequence::Paste); }},
     };
     int expected = 1;
     for (const Edit& e : edits) {
