@@ -13,7 +13,7 @@
 struct GdipBitmap;
 class QPainter;
 
-// COLORREF: 0x00BBGGRR, the high byte ignored.
+// Colour values 0x00BBGGRR (red in the low byte); the high byte is ignored.
 QColor ColorFromColorRef(uint32_t colorRef);
 
 class IColorStaticDrawListener {

@@ -47,7 +47,7 @@ TEST_F(ColorStatic, WindowTextReplacesTheStyledLines) {
 }
 
 TEST_F(ColorStatic, PictureIsStretchedOverTheBackground) {
-    label->SetBkColor(0x00FF00);  // COLORREF green
+    label->SetBkColor(0x00FF00);  // green as 0x00BBGGRR
     QImage plain = Shot();
     EXPECT_EQ(plain.pixel(30, 20), qRgb(0, 255, 0));
 
