@@ -1,0 +1,90 @@
+#pragma once
+// The main window's link to the sensor without any widget: serial settings, the port list, the
+// connect and disconnect sequences and the teardown of the one shared device handle.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Korvel_DataProcess.h"
+#include "ParameterSet.h"
+
+constexpr int kNoPort = -1;
+
+struct SerialSettings {
+    int port = kNoPort;
+    uint32_t baud = 115200;
+    uint8_t byteSize = 8;
+    uint8_t parity = 0;
+    uint8_t stopBits = 0;
+};
+
+// Reads a root attribute of the settings document: none when absent (an empty text when empty).
+using SettingReader = std::function<std::optional<std::string>(const char* name)>;
+using IntegerSettingWriter = std::function<void(const char* name, int64_t value)>;
+
+// Serial settings and "DataType" from the settings; a missing or empty value keeps the default.
+void LoadSerialSettings(const SettingReader& read, SerialSettings& serial, ParameterSet& params);
+// Only the baud rate is written back.
+void WriteSerialSettings(const IntegerSettingWriter& write, const SerialSettings& serial);
+
+struct PortEntry {
+    std::string text;  // "COM3 /dev/ttyUSB0 ..."
+    int number = kNoPort;
+};
+std::vector<PortEntry> EnumeratePorts();
+
+// A baud edit's text as a signed decimal; text that is no number gives 0.
+uint32_t BaudFromText(const std::string& text);
+
+// The steps the pages take between reading the parameters and switching the sensor's mode.
+class IConnectionPages {
+public:
+    virtual ~IConnectionPages() = default;
+    virtual void OnParameterSetRead() = 0;
+};
+
+struct ConnectOutcome {
+    enum class Kind {
+        Disconnected,  // it was connected: the disconnect sequence ran
+        Connected,
+        NoPort,
+        OpenFailed,
+    };
+    Kind kind = Kind::OpenFailed;
+    bool functionModeFailed = false;      // Disconnected: the sensor refused its function mode
+    bool dataTransferModeFailed = false;  // Connected: the link stays open all the same
+    std::string version;                  // Connected: firmware version read at the open
+};
+
+class CRadarConnection {
+public:
+    explicit CRadarConnection(ParameterSet& params) : m_params(params) {}
+    ~CRadarConnection();
+    CRadarConnection(const CRadarConnection&) = delete;
+    CRadarConnection& operator=(const CRadarConnection&) = delete;
+
+    // Creates the device handle and registers listener (may be null).
+    bool Create(IRadarDeviceListener* listener);
+    KORVEL_RADAR_DEVICE Device() const { return m_device; }
+    bool IsConnected() const;
+
+    SerialSettings& Serial() { return m_serial; }
+    const SerialSettings& Serial() const { return m_serial; }
+
+    // Connect/Disconnect: disconnects when connected, else opens the selected port, reads the
+    // parameters, lets the pages take them over and puts the sensor into data-transfer mode.
+    ConnectOutcome ConnectOrDisconnect(IConnectionPages& pages);
+    // Back to function mode, then the port is closed whatever the sensor answered. Nonzero when
+    // the sensor accepted the mode.
+    int Disconnect();
+    // Listener removed, disconnected when connected, handle closed and destroyed.
+    void Teardown();
+
+private:
+    ParameterSet& m_params;
+    SerialSettings m_serial;
+    KORVEL_RADAR_DEVICE m_device = nullptr;
+    IRadarDeviceListener* m_listener = nullptr;
+};

@@ -1,0 +1,157 @@
+// The main window's connection controls and the link events.
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <algorithm>
+
+#include "AppConfig.h"
+#include "DataProcessDlg.h"
+#include "DownloadDlg.h"
+#include "Korvel_Quenta_ToolDlg.h"
+#include "MessageBoxes.h"
+#include "ObjectInfoDlg.h"
+#include "ParamSettingDlg.h"
+#include "StringTable.h"
+
+namespace {
+
+enum StringId {
+    kCaptionError = 10000,
+    kCaptionNote = 10001,
+    kTextConnect = 10100,
+    kTextDisconnect = 10101,
+    kTextNoDevice = 10102,
+    kTextOpenFailed = 10104,
+    kTextDataTransferModeFailed = 10106,
+    kTextFunctionModeFailed = 10107,
+    kTextNewFirmware = 10440,
+};
+
+// The wait cursor for the length of a scope.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+}  // namespace
+
+void CKorvel_Quenta_ToolDlg::LoadSerialSettingsFromConfig() {
+    const XMLNode root = GetAppConfigRoot();
+    LoadSerialSettings([&](const char* name) { return root.GetAttributeValue(name); }, m_link.Serial(), m_params);
+}
+
+void CKorvel_Quenta_ToolDlg::WriteSerialSettingsToConfig() {
+    XMLNode root = GetAppConfigRoot();
+    WriteSerialSettings([&](const char* name, int64_t value) { root.SetAttributeInt64(name, value); },
+                        m_link.Serial());
+}
+
+void CKorvel_Quenta_ToolDlg::OnRefresh() {
+    {
+        const QSignalBlocker quiet(m_portList);
+        m_portList->clear();
+        for (const PortEntry& port : EnumeratePorts())
+            m_portList->addItem(QString::fromStdString(port.text), port.number);
+        if (m_portList->count() > 0)
+            m_portList->setCurrentIndex(0);
+    }
+    // Entries carry the device path and adapter name: let the open list show them whole.
+    int widest = m_portList->width();
+    for (int i = 0; i < m_portList->count(); ++i)
+        widest = std::max(widest, m_portList->fontMetrics().horizontalAdvance(m_portList->itemText(i)) + 24);
+    m_portList->view()->setMinimumWidth(widest);
+    OnPortSelected();
+}
+
+void CKorvel_Quenta_ToolDlg::OnPortSelected() {
+    const int index = m_portList->currentIndex();
+    m_link.Serial().port = index < 0 ? kNoPort : m_portList->itemData(index).toInt();
+    m_portList->setToolTip(m_portList->currentText());
+    CopySerialSettingsToFirmware();
+}
+
+void CKorvel_Quenta_ToolDlg::OnBaudEdited(const QString& text) {
+    m_link.Serial().baud = BaudFromText(text.toStdString());
+    CopySerialSettingsToFirmware();
+}
+
+void CKorvel_Quenta_ToolDlg::CopySerialSettingsToFirmware() {
+    const SerialSettings& s = m_link.Serial();
+    m_downloadDlg->SetSerialSettings(s.port, int(s.baud), s.byteSize, s.parity, s.stopBits);
+}
+
+void CKorvel_Quenta_ToolDlg::OnConnectClicked() {
+    ConnectOutcome outcome;
+    {
+        const WaitCursor wait;
+        outcome = m_link.ConnectOrDisconnect(*this);
+        ReportConnectOutcome(outcome);
+    }
+    WriteSerialSettingsToConfig();
+}
+
+void CKorvel_Quenta_ToolDlg::OnParameterSetRead() {
+    m_paramPage->Refresh();
+    m_realtimePage->OnParametersChanged();
+    m_capturePage->ApplySliceLength();
+}
+
+void CKorvel_Quenta_ToolDlg::ReportConnectOutcome(const ConnectOutcome& outcome) {
+    switch (outcome.kind) {
+    case ConnectOutcome::Kind::Disconnected:
+        if (outcome.functionModeFailed)
+            ShowToolMessageBox(this, kTextFunctionModeFailed, kCaptionError, MessageIcon::Error);
+        return;
+    case ConnectOutcome::Kind::NoPort:
+        ShowToolMessageBox(this, kTextNoDevice, kCaptionError, MessageIcon::Error, true);
+        return;
+    case ConnectOutcome::Kind::OpenFailed:
+        ShowToolMessageBox(this, kTextOpenFailed, kCaptionError, MessageIcon::Error, true);
+        return;
+    case ConnectOutcome::Kind::Connected: break;
+    }
+    if (outcome.dataTransferModeFailed)
+        ShowToolMessageBox(this, kTextDataTransferModeFailed, kCaptionError, MessageIcon::Error);
+    std::string newer;
+    if (m_downloadDlg->CheckLocalFirmware(outcome.version, newer)) {
+        QString text = LoadStringById(kTextNewFirmware);
+        text.replace("%s", QString::fromStdString(newer));
+        ShowToolMessageBox(this, {text, LoadStringById(kCaptionNote), MessageIcon::Information, false});
+    }
+}
+
+// The library calls these on its own thread: the work is queued to the interface thread and
+// never waited for, so a library thread that holds its own lock cannot deadlock with us.
+void CKorvel_Quenta_ToolDlg::OnRadarDeviceConnected(KORVEL_RADAR_DEVICE /*device*/) {
+    QMetaObject::invokeMethod(this, &CKorvel_Quenta_ToolDlg::HandleDeviceConnected, Qt::QueuedConnection);
+}
+
+void CKorvel_Quenta_ToolDlg::OnRadarDeviceDisconnected(KORVEL_RADAR_DEVICE /*device*/) {
+    QMetaObject::invokeMethod(this, &CKorvel_Quenta_ToolDlg::HandleDeviceDisconnected, Qt::QueuedConnection);
+}
+
+void CKorvel_Quenta_ToolDlg::HandleDeviceConnected() {
+    CBaseStringA version, serialNumber;
+    Korvel_Interface_RadarDevice_GetVersion(m_link.Device(), version);
+    Korvel_Interface_RadarDevice_GetSerialNumber(m_link.Device(), serialNumber);
+    m_version->setText(
+        QString("Ver: %1\r\nSN: %2").arg(QString::fromStdString(version), QString::fromStdString(serialNumber)));
+    m_connect->setText(LoadStringById(kTextDisconnect));
+    m_version->show();
+}
+
+void CKorvel_Quenta_ToolDlg::HandleDeviceDisconnected() {
+    if (m_realtimePage)
+        m_realtimePage->StopAcquisition();
+    if (m_capturePage)
+        m_capturePage->Stop();
+    m_connect->setText(LoadStringById(kTextConnect));
+    m_version->hide();
+}

@@ -1,0 +1,46 @@
+// quenta-tool [--home DIR] [--simulate] [--autotest-connect-and-quit]
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "AutotestDriver.h"
+#include "Korvel_Common.h"
+#include "Korvel_Quenta_ToolApp.h"
+#include "Korvel_Quenta_ToolDlg.h"
+#include "SimulatedSensorHost.h"
+
+namespace {
+
+// Removes a bare flag from argv; true when it was there.
+bool TakeFlag(int& argc, char** argv, const char* flag) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], flag) == 0) {
+            for (int j = i; j < argc; ++j)
+                argv[j] = argv[j + 1];
+            --argc;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ApplyHomeArgument(argc, argv);
+    const bool simulate = TakeFlag(argc, argv, "--simulate");
+    const bool autotest = TakeFlag(argc, argv, "--autotest-connect-and-quit");
+    CKorvel_Quenta_ToolApp app(argc, argv);
+
+    std::unique_ptr<CSimulatedSensorHost> sensor;
+    if (simulate) {
+        sensor = std::make_unique<CSimulatedSensorHost>();
+        if (!sensor->Start()) {
+            std::fprintf(stderr, "quenta-tool: the simulated sensor did not start: %s\n", sensor->Error().c_str());
+            sensor.reset();
+        }
+    }
+    if (!autotest)
+        return app.Run();
+    return app.Run([](CKorvel_Quenta_ToolDlg& window) { StartConnectAndQuitDriver(window); });
+}

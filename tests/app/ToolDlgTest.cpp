@@ -1,0 +1,226 @@
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QContextMenuEvent>
+
+#include "DataProcessDlg.h"
+#include "DownloadDlg.h"
+#include "ObjectInfoDlg.h"
+#include "ParamSettingDlg.h"
+#include "ShellFixture.h"
+
+namespace {
+
+using Dlg = CKorvel_Quenta_ToolDlg;
+
+QByteArray LogText(const Dlg& window) {
+    QFile log(QString::fromStdString(window.LogFilePath()));
+    return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+}
+
+std::vector<QWidget*> Pages(const Dlg& window) {
+    return {window.ParamPage(), window.RealtimePage(), window.CapturePage(), window.FirmwareWindow()};
+}
+
+int VisiblePageCount(const Dlg& window) {
+    int visible = 0;
+    for (QWidget* page : Pages(window))
+        visible += page->isVisible();
+    return visible;
+}
+
+TEST_F(ShellWindowTest, FirstRunLeavesSettingsFileTitleAndLog) {
+    QCoreApplication::setApplicationVersion("3.2.1");
+    ASSERT_FALSE(QFile::exists(HomeFile("appConfig.xml")));
+    Open();
+    EXPECT_EQ(window->windowTitle(), "Tamsen-Pradix_TOOL(v3.2.1)");
+    EXPECT_EQ(static_cast<QLineEdit*>(window->Control(Dlg::IDC_BAUD_EDIT))->text(), "115200");
+    EXPECT_FALSE(window->Control(Dlg::IDC_VERSION)->isVisible());
+    EXPECT_FALSE(window->Control(Dlg::IDC_PAGE_AREA)->isVisible());
+    EXPECT_TRUE(window->ParamPage()->isVisible());
+    EXPECT_EQ(VisiblePageCount(*window), 1);
+    const QString log = QString::fromStdString(window->LogFilePath());
+    EXPECT_TRUE(QFileInfo(log).fileName().startsWith("Quenta_TOOL_")) << log.toStdString();
+    EXPECT_EQ(QFileInfo(log).absolutePath(), QDir(home.path()).filePath("Log"));
+    EXPECT_TRUE(QFile::exists(log));
+    Close();
+
+    const QByteArray config = ReadConfig();
+    EXPECT_TRUE(config.contains("<AppConfig")) << config.toStdString();
+    EXPECT_TRUE(config.contains("BaudRate=\"115200\"")) << config.toStdString();
+}
+
+TEST_F(ShellWindowTest, ConnectReadsParametersAndDisconnectRestoresFunctionMode) {
+    StartSensor();
+    Sensor().setParameter(kParamIdDetectRangeMax, 63);
+    Open();
+    auto* ports = static_cast<QComboBox*>(window->Control(Dlg::IDC_PORT_LIST));
+    ASSERT_GT(ports->count(), 0);
+    EXPECT_EQ(ports->currentData().toInt(), sensor->PortNumber());  // the simulated sensor comes first
+    EXPECT_EQ(window->Serial().port, sensor->PortNumber());
+
+    ClickConnect();
+    ASSERT_TRUE(WaitFor([&] { return ShowsConnected(); }));
+    auto* version = static_cast<QLabel*>(window->Control(Dlg::IDC_VERSION));
+    EXPECT_TRUE(version->isVisible());
+    EXPECT_EQ(version->text(), "Ver: v1.0.2\r\nSN: QS2412000001");
+    EXPECT_DOUBLE_EQ(window->Parameters().DetectRangeMax, 6.3);
+    EXPECT_EQ(Sensor().mode(), quenta_sim::kModeDataTransfer);
+    EXPECT_FALSE(Sensor().inCommandMode());
+    EXPECT_TRUE(LogText(*window).contains("ReadSetting_RadarOperatorConfig, result: Success"));
+    EXPECT_TRUE(boxes.empty());
+
+    ClickConnect();
+    ASSERT_TRUE(WaitFor([&] { return ShowsDisconnected(); }));
+    EXPECT_FALSE(version->isVisible());
+    EXPECT_EQ(Sensor().mode(), quenta_sim::kModeFunction);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ShellWindowTest, RefusedFunctionModeStillClosesThePort) {
+    StartSensor();
+    Open();
+    ClickConnect();
+    ASSERT_TRUE(WaitFor([&] { return ShowsConnected(); }));
+    quenta_sim::Faults refuse;
+    refuse.refusedWords = {0x0012};
+    Sensor().setFaults(refuse);
+
+    ClickConnect();
+    EXPECT_FALSE(Connected());
+    EXPECT_TRUE(WaitFor([&] { return ShowsDisconnected(); }));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Failed to set function mode");
+    EXPECT_EQ(boxes[0].caption, "Error");
+    EXPECT_EQ(boxes[0].icon, MessageIcon::Error);
+}
+
+TEST_F(ShellWindowTest, NoPortAndUnopenablePortAreReportedAndBaudRateIsWrittenBack) {
+    Open();
+    auto* ports = static_cast<QComboBox*>(window->Control(Dlg::IDC_PORT_LIST));
+    ports->clear();  // whatever serial ports this machine has: none is selected now
+    EXPECT_EQ(window->Serial().port, kNoPort);
+    ClickConnect();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "No Device Detected");
+    EXPECT_EQ(boxes[0].caption, "Error");
+    EXPECT_TRUE(boxes[0].topmost);
+
+    StartSensor();
+    QTest::mouseClick(Button(Dlg::IDC_REFRESH), Qt::LeftButton);
+    ASSERT_EQ(window->Serial().port, sensor->PortNumber());
+    auto* baud = static_cast<QLineEdit*>(window->Control(Dlg::IDC_BAUD_EDIT));
+    baud->selectAll();
+    QTest::keyClicks(baud, "fast");
+    EXPECT_EQ(window->Serial().baud, 0u);
+    ClickConnect();
+    EXPECT_FALSE(Connected());
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, "Failed to open device");
+    EXPECT_TRUE(boxes[1].topmost);
+    Close();
+    EXPECT_TRUE(ReadConfig().contains("BaudRate=\"0\"")) << ReadConfig().toStdString();
+}
+
+TEST_F(ShellWindowTest, PageButtonsShowExactlyOnePageAndFirmwarePageDisconnects) {
+    StartSensor();
+    Open();
+    const std::pair<int, QWidget*> choices[] = {{Dlg::IDC_PAGE_REALTIME, window->RealtimePage()},
+                                                {Dlg::IDC_PAGE_CAPTURE, window->CapturePage()},
+                                                {Dlg::IDC_PAGE_PARAM, window->ParamPage()}};
+    for (const auto& [id, page] : choices) {
+        QTest::mouseClick(Button(id), Qt::LeftButton);
+        EXPECT_TRUE(page->isVisible()) << id;
+        EXPECT_TRUE(Button(id)->isChecked()) << id;
+        EXPECT_EQ(VisiblePageCount(*window), 1) << id;
+        EXPECT_TRUE(ConnectButton()->isEnabled()) << id;
+    }
+
+    ClickConnect();
+    ASSERT_TRUE(WaitFor([&] { return ShowsConnected(); }));
+    QTest::mouseClick(Button(Dlg::IDC_PAGE_FIRMWARE), Qt::LeftButton);
+    EXPECT_TRUE(window->FirmwareWindow()->isVisible());
+    EXPECT_EQ(VisiblePageCount(*window), 1);
+    EXPECT_FALSE(ConnectButton()->isEnabled());
+    EXPECT_FALSE(Connected());
+    EXPECT_EQ(Sensor().mode(), quenta_sim::kModeFunction);
+    EXPECT_TRUE(WaitFor([&] { return ShowsDisconnected(); }));
+
+    QTest::mouseClick(Button(Dlg::IDC_PAGE_REALTIME), Qt::LeftButton);
+    EXPECT_TRUE(ConnectButton()->isEnabled());
+    ClickConnect();
+    EXPECT_TRUE(WaitFor([&] { return ShowsConnected(); }));
+}
+
+TEST_F(ShellWindowTest, EnterAndEscapeLeaveTheWindowOpenAndAboutShowsTheAgreement) {
+    Open();
+    for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+        QTest::keyClick(window.get(), key);
+        QTest::keyClick(window->Control(Dlg::IDC_BAUD_EDIT), key);
+        EXPECT_TRUE(window->isVisible()) << key;
+    }
+    EXPECT_TRUE(boxes.empty());  // Enter did not press Connect either
+
+    QContextMenuEvent menuRequest(QContextMenuEvent::Mouse, QPoint(600, 400), window->mapToGlobal(QPoint(600, 400)));
+    QCoreApplication::sendEvent(window.get(), &menuRequest);
+    auto* menu = window->findChild<QMenu*>();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions()[0]->text(), "About(&A)...");
+    menu->actions()[0]->trigger();
+    auto* agreement = window->findChild<QDialog*>("EULADlg");
+    ASSERT_NE(agreement, nullptr);
+    EXPECT_TRUE(agreement->isVisible());
+}
+
+TEST_F(ShellWindowTest, ResizeScalesControlsAndReturnGivesScaleOne) {
+    Open();
+    const QSize start = window->size();
+    const QRect connectAtStart = ConnectButton()->geometry();
+    const QRect pageAtStart = window->ParamPage()->geometry();
+
+    window->resize(start.width() / 2, start.height());
+    ASSERT_TRUE(WaitFor([&] { return window->size() == QSize(start.width() / 2, start.height()); }));
+    EXPECT_DOUBLE_EQ(window->ScaleFactor(), 0.5);
+    EXPECT_EQ(ConnectButton()->geometry().x(), connectAtStart.x() / 2);
+    EXPECT_EQ(ConnectButton()->geometry().width(), connectAtStart.width() / 2);
+    EXPECT_EQ(ConnectButton()->geometry().height(), connectAtStart.height());
+    EXPECT_EQ(window->ParamPage()->width(), pageAtStart.width() / 2);
+
+    window->resize(start);
+    ASSERT_TRUE(WaitFor([&] { return window->size() == start; }));
+    EXPECT_DOUBLE_EQ(window->ScaleFactor(), 1.0);
+    EXPECT_EQ(ConnectButton()->geometry(), connectAtStart);
+    EXPECT_EQ(window->ParamPage()->geometry(), pageAtStart);
+}
+
+TEST_F(ShellWindowTest, VanishedLinkEndsDisconnected) {
+    StartSensor();
+    Open();
+    ClickConnect();
+    ASSERT_TRUE(WaitFor([&] { return ShowsConnected(); }));
+    Sensor().vanish();
+    EXPECT_TRUE(WaitFor([&] { return ShowsDisconnected(); }));
+    EXPECT_FALSE(window->Control(Dlg::IDC_VERSION)->isVisible());
+    ClickConnect();  // the port is gone: a plain failure, no hang
+    EXPECT_FALSE(Connected());
+}
+
+TEST_F(ShellWindowTest, LanguageSettingChoosesTheTexts) {
+    WriteConfig("<?xml version=\"1.0\"?>\n<AppConfig language=\"chs\" BaudRate=\"9600\"/>\n");
+    Open();
+    EXPECT_EQ(ConnectButton()->text(), QString::fromUtf8("连接"));
+    EXPECT_EQ(Button(Dlg::IDC_REFRESH)->text(), QString::fromUtf8("刷新"));
+    EXPECT_EQ(Button(Dlg::IDC_PAGE_REALTIME)->text(), QString::fromUtf8("实时数据"));
+    EXPECT_EQ(window->Serial().baud, 9600u);
+    Close();
+
+    WriteConfig("<?xml version=\"1.0\"?>\n<AppConfig Language=\"ENG\"/>\n");
+    Open();
+    EXPECT_EQ(ConnectButton()->text(), "Connect");
+}
+
+}  // namespace
