@@ -6,31 +6,41 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
-// Smallest and largest of count (>= 1) samples. Four independent accumulators let the
-// compiler keep several comparisons in flight; this loop is the whole cost of a long wave.
+// Smallest and largest of count (>= 1) samples. This loop is the whole cost of a long wave
+// (two waves of 604,800 samples per paint on the capture page), so it runs two lanes wide on
+// SSE2 with independent accumulators; NaN samples are passed over.
 void BucketMinMax(const double* p, int count, double& outMin, double& outMax)
 {
-    double mn0 = p[0], mn1 = p[0], mn2 = p[0], mn3 = p[0];
-    double mx0 = p[0], mx1 = p[0], mx2 = p[0], mx3 = p[0];
-    int j = 1;
-    for (; j + 4 <= count; j += 4) {
-        mn0 = p[j] < mn0 ? p[j] : mn0;
-        mx0 = p[j] > mx0 ? p[j] : mx0;
-        mn1 = p[j + 1] < mn1 ? p[j + 1] : mn1;
-        mx1 = p[j + 1] > mx1 ? p[j + 1] : mx1;
-        mn2 = p[j + 2] < mn2 ? p[j + 2] : mn2;
-        mx2 = p[j + 2] > mx2 ? p[j + 2] : mx2;
-        mn3 = p[j + 3] < mn3 ? p[j + 3] : mn3;
-        mx3 = p[j + 3] > mx3 ? p[j + 3] : mx3;
+    int j = 0;
+#if defined(__SSE2__)
+    if (count >= 8) {
+        __m128d mn0 = _mm_set1_pd(p[0]), mn1 = mn0, mx0 = mn0, mx1 = mn0;
+        for (; j + 4 <= count; j += 4) {
+            const __m128d a = _mm_loadu_pd(p + j), b = _mm_loadu_pd(p + j + 2);
+            mn0 = _mm_min_pd(a, mn0);
+            mx0 = _mm_max_pd(a, mx0);
+            mn1 = _mm_min_pd(b, mn1);
+            mx1 = _mm_max_pd(b, mx1);
+        }
+        const __m128d mn = _mm_min_pd(mn0, mn1), mx = _mm_max_pd(mx0, mx1);
+        outMin = std::min(_mm_cvtsd_f64(mn), _mm_cvtsd_f64(_mm_unpackhi_pd(mn, mn)));
+        outMax = std::max(_mm_cvtsd_f64(mx), _mm_cvtsd_f64(_mm_unpackhi_pd(mx, mx)));
+    } else
+#endif
+    {
+        outMin = outMax = p[0];
+        j = 1;
     }
     for (; j < count; ++j) {
-        mn0 = p[j] < mn0 ? p[j] : mn0;
-        mx0 = p[j] > mx0 ? p[j] : mx0;
+        outMin = p[j] < outMin ? p[j] : outMin;
+        outMax = p[j] > outMax ? p[j] : outMax;
     }
-    outMin = std::min(std::min(mn0, mn1), std::min(mn2, mn3));
-    outMax = std::max(std::max(mx0, mx1), std::max(mx2, mx3));
 }
 
 // Samples per pixel column; 0 for a one-column plot so that every column maps to sample 0.
