@@ -165,8 +165,9 @@ private:
             return;
         const double bytesOnWire = double(payload + 12) + 18.0;
         const double seconds = bytesOnWire * 10.0 / options.lineBaud + options.turnaroundMs / 1000.0;
-        std::this_thread::sleep_until(arrived + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                    std::chrono::duration<double>(seconds)));
+        const auto due = arrived + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                       std::chrono::duration<double>(seconds));
+        std::this_thread::sleep_until(due);
     }
 
     void Refuse(SimContext& ctx, uint16_t word, uint32_t why, std::unique_lock<std::mutex>& lock) {

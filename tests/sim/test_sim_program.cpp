@@ -1,0 +1,99 @@
+// The quenta-sim program: options, the terminal it prints, its link and its end on SIGTERM.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "sim_test_host.h"
+
+extern char** environ;
+
+namespace {
+
+struct Program {
+    pid_t pid = -1;
+    FILE* out = nullptr;
+};
+
+Program spawn(std::vector<std::string> args) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    args.insert(args.begin(), QUENTA_SIM_PROGRAM);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    Program p;
+    if (posix_spawn(&p.pid, QUENTA_SIM_PROGRAM, &actions, nullptr, argv.data(), environ) != 0) p.pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    p.out = fdopen(pipeFds[0], "r");
+    return p;
+}
+
+int finish(Program& p) {
+    int status = 0;
+    waitpid(p.pid, &status, 0);
+    if (p.out) fclose(p.out);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string line(Program& p) {
+    char buffer[512] = {};
+    return fgets(buffer, sizeof buffer, p.out) ? buffer : "";
+}
+
+}  // namespace
+
+TEST(SimProgram, HelpAndBadOptions) {
+    Program help = spawn({"--help"});
+    std::string text;
+    for (std::string l; !(l = line(help)).empty();) text += l;
+    EXPECT_EQ(finish(help), 0);
+    for (const char* option : {"--link", "--rate", "--scenario", "--power-interference", "--write-buffer",
+                               "--packet-limit", "--paced", "--seed", "--silent", "--damage-every", "--noise",
+                               "--refuse", "--malformed", "--late", "--vanish-after"})
+        EXPECT_NE(text.find(option), std::string::npos) << option;
+
+    for (std::vector<std::string> bad : {std::vector<std::string>{"--rate", "fast"}, {"--scenario", "dancing"},
+                                         {"--late", "0x0008"}, {"--frobnicate"}, {"--write-buffer"}}) {
+        Program p = spawn(bad);
+        EXPECT_EQ(finish(p), 2) << bad[0];
+    }
+}
+
+TEST(SimProgram, ServesItsTerminalUntilTerminated) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("quenta-sim-test-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string link = (dir / "sensor").string();
+    Program p = spawn({"--link", link, "--version", "v9.9.9", "--seed", "3"});
+    ASSERT_GT(p.pid, 0);
+    const std::string first = line(p);
+    ASSERT_EQ(first.rfind("quenta-sim: /dev/", 0), 0u) << first;
+    const std::string path = first.substr(12, first.size() - 13);
+    EXPECT_EQ(std::filesystem::read_symlink(link).string(), path);
+
+    sim_test::Host host(link);
+    ASSERT_TRUE(host.enterCommandMode());
+    host.request(0x0000);
+    EXPECT_EQ(host.awaitFrame(0x0100), (sim_test::Bytes{0, 0, 6, 0, 'v', '9', '.', '9', '.', '9'}));
+
+    kill(p.pid, SIGTERM);
+    EXPECT_EQ(finish(p), 0);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
+
+    // A file that is not a link is never replaced.
+    { std::FILE* f = std::fopen(link.c_str(), "w"); ASSERT_TRUE(f); std::fclose(f); }
+    Program refused = spawn({"--link", link});
+    EXPECT_EQ(finish(refused), 1);
+    EXPECT_TRUE(std::filesystem::is_regular_file(link));
+    std::filesystem::remove_all(dir);
+}
