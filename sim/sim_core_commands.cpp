@@ -4,20 +4,6 @@
 namespace quenta_sim {
 namespace {
 
-uint16_t read16(const Bytes& b, size_t at) { return uint16_t(b[at] | (b[at + 1] << 8)); }
-
-uint32_t read32(const Bytes& b, size_t at) { return uint32_t(read16(b, at)) | (uint32_t(read16(b, at + 2)) << 16); }
-
-void put16(Bytes& out, uint16_t v) {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-
-void put32(Bytes& out, uint32_t v) {
-    put16(out, uint16_t(v));
-    put16(out, uint16_t(v >> 16));
-}
-
 Bytes counted(const std::string& text) {
     Bytes out;
     put16(out, uint16_t(text.size()));

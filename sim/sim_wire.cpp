@@ -11,16 +11,6 @@ const uint8_t kReportTail[4] = {0xF8, 0xF7, 0xF6, 0xF5};
 // Larger length fields are taken for noise rather than held for.
 constexpr size_t kLargestRequestLength = 16384;
 
-void put16(Bytes& out, uint16_t v) {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-
-void put32(Bytes& out, uint32_t v) {
-    put16(out, uint16_t(v));
-    put16(out, uint16_t(v >> 16));
-}
-
 Bytes reportFrame(const Bytes& payload) {
     Bytes out(kReportHeader, kReportHeader + 4);
     put16(out, uint16_t(payload.size()));

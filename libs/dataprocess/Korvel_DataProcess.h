@@ -32,7 +32,9 @@ struct DataBlock {
 using AckChecker = uint16_t (*)(eRADAR_PROTOCOL_VERSION version, const uint8_t* data, uint32_t length,
                                 uint64_t context);
 
-// Link events arrive on a library thread.
+// Link events arrive on a thread of the handle's own (never the caller's, never the port's), in
+// order; a listener may call any operation of the handle except Serial_Destroy.
+// OnRadarDeviceUpdateTransferSpeed is not delivered.
 class IRadarDeviceListener {
 public:
     virtual ~IRadarDeviceListener() = default;
@@ -54,6 +56,10 @@ int Korvel_Interface_RadarDevice_Serial_DelRadarDeviceListener(KORVEL_RADAR_DEVI
 // 1 odd, 2 even, 3 mark, 4 space; stopBits 0 one, 1 one and a half, 2 two; baud 0 fails.
 // commandMode 1 leaves the sensor in command mode; readIdentity 1 reads version and serial number;
 // handshakeRequired 1 fails the open when the sensor does not acknowledge command mode.
+// The port lives in an I/O thread with an event loop: the process needs a QCoreApplication (or
+// QApplication) before the first open, else the open fails.
+// Serial_Close, and a port that vanishes, deliver OnRadarDeviceDisconnected once after a
+// successful open; the handle stays usable for the next open.
 int Korvel_Interface_RadarDevice_Serial_OpenByPortNum(KORVEL_RADAR_DEVICE device, int port, int baud,
                                                       int byteSize, int parity, int stopBits,
                                                       int protocolVersion, int commandMode, int readIdentity,
@@ -82,10 +88,16 @@ int Korvel_Interface_RadarDevice_Protocol_SendCommand_NoCheckAck(KORVEL_RADAR_DE
 int Korvel_Interface_RadarDevice_Protocol_SetDataTransferMode(KORVEL_RADAR_DEVICE device);
 int Korvel_Interface_RadarDevice_Protocol_SetABDMode(KORVEL_RADAR_DEVICE device);
 
+// Stream buffering: every received byte that is not the acknowledgement of the request waiting
+// (report frames, text, unsolicited and late command frames) is kept, unchanged and in order,
+// between Start and Stop; outside them such bytes are dropped.
 int Korvel_Interface_RadarDevice_Start(KORVEL_RADAR_DEVICE device);
 int Korvel_Interface_RadarDevice_Stop(KORVEL_RADAR_DEVICE device);
-// Returns nonzero with the bytes received so far as soon as any are there, at the latest after
-// waitMs; 0 at once when the link is lost or streaming is off.
+// Returns nonzero with the bytes received so far as soon as any are there, 0 after waitMs
+// without any. A wait ends at once on Stop, Serial_Close or a lost link (bytes received before
+// the loss are still handed out). While nothing can arrive (port closed, stream off) a call
+// pauses at most 50 ms before returning 0, so a caller looping on it does not spin.
+// The block stays valid until CommitDataBuffer.
 int Korvel_Interface_RadarDevice_FetchDataBuffer(KORVEL_RADAR_DEVICE device, DataBlock* block, int waitMs);
 int Korvel_Interface_RadarDevice_CommitDataBuffer(KORVEL_RADAR_DEVICE device, DataBlock* block);
 

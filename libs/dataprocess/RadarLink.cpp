@@ -1,5 +1,6 @@
 #include "RadarLink.h"
 
+#include <QCoreApplication>
 #include <QSerialPort>
 
 #include <chrono>
@@ -45,7 +46,6 @@ RadarLink::RadarLink() : m_events(this) {
     m_ioContext = new QObject;
     m_ioContext->moveToThread(&m_ioThread);
     m_ioThread.setObjectName(QStringLiteral("RadarLinkIO"));
-    m_ioThread.start();
 }
 
 RadarLink::~RadarLink() {
@@ -59,8 +59,21 @@ void RadarLink::postToIo(std::function<void()> fn) {
     QMetaObject::invokeMethod(m_ioContext, std::move(fn), Qt::QueuedConnection);
 }
 
+// Started at the first open: its event loop needs the application object, which a program may
+// create after the handle.
+bool RadarLink::ensureIoThread() {
+    if (m_ioThread.isRunning()) return true;
+    if (!QCoreApplication::instance()) {
+        DbgOutputA(2, "Open serial port: no application object, the link cannot run.\r\n");
+        return false;
+    }
+    m_ioThread.start();
+    return true;
+}
+
 void RadarLink::runOnIo(const std::function<void()>& fn) {
-    if (QThread::currentThread() == &m_ioThread) return fn();
+    // Without the thread there is no port either: nothing to wait for.
+    if (QThread::currentThread() == &m_ioThread || !m_ioThread.isRunning()) return fn();
     std::promise<void> done;
     postToIo([&]() {
         fn();
@@ -71,6 +84,7 @@ void RadarLink::runOnIo(const std::function<void()>& fn) {
 
 bool RadarLink::open(const PortSettings& settings) {
     close();
+    if (!ensureIoThread()) return false;
     bool ok = false;
     runOnIo([&]() { ok = openOnIo(settings); });
     return ok;

@@ -64,6 +64,7 @@ public:
 private:
     enum class RequestState { Idle, Waiting, Acked, WriteFailed, Lost };
 
+    bool ensureIoThread();
     // Runs fn on the I/O thread and waits for it.
     void runOnIo(const std::function<void()>& fn);
     void postToIo(std::function<void()> fn);
