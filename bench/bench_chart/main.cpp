@@ -77,12 +77,13 @@ double ChartMs(const std::vector<double> (&waves)[2], int penWidth)
 }
 
 #ifdef BENCH_WITH_QCUSTOMPLOT
-double PeerMs(const std::vector<double> (&waves)[2], int penWidth)
+// antialiased false: aliased like the chart, the same pixels' worth of work (the ratios);
+// true: the widget's own default, printed for the record.
+double PeerMs(const std::vector<double> (&waves)[2], int penWidth, bool antialiased)
 {
     QCustomPlot plot;
     plot.resize(kWidth, kHeight);
-    // Aliased like the chart, so both draw the same pixels' worth of work.
-    plot.setNotAntialiasedElements(QCP::aeAll);
+    if (!antialiased) plot.setNotAntialiasedElements(QCP::aeAll);
     QVector<double> keys(kSamples);
     for (int i = 0; i < kSamples; ++i) keys[i] = i;
     for (int w = 0; w < 2; ++w) {
@@ -116,12 +117,15 @@ int main(int argc, char** argv)
     std::printf("chart_repaint_ms_w5: %.3f\n", chartW5);
     std::printf("chart_repaint_ms_w1: %.3f\n", chartW1);
 #ifdef BENCH_WITH_QCUSTOMPLOT
-    const double peerW5 = PeerMs(waves, 5);
-    const double peerW1 = PeerMs(waves, 1);
+    const double peerW5 = PeerMs(waves, 5, false);
+    const double peerW1 = PeerMs(waves, 1, false);
     std::printf("qcustomplot_repaint_ms_w5: %.3f\n", peerW5);
     std::printf("qcustomplot_repaint_ms_w1: %.3f\n", peerW1);
     std::printf("chart_vs_qcustomplot_ratio_w5: %.4f\n", chartW5 / peerW5);
     std::printf("chart_vs_qcustomplot_ratio_w1: %.4f\n", chartW1 / peerW1);
+    std::fflush(stdout);
+    std::printf("qcustomplot_antialiased_repaint_ms_w5: %.3f\n", PeerMs(waves, 5, true));
+    std::printf("qcustomplot_antialiased_repaint_ms_w1: %.3f\n", PeerMs(waves, 1, true));
 #else
     std::printf("qcustomplot: unavailable\n");
 #endif
