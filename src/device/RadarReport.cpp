@@ -1,5 +1,7 @@
 #include "RadarReport.h"
 
+#include <cstring>
+
 #include "EnergyDb.h"
 #include "LittleEndian.h"
 
@@ -15,10 +17,16 @@ bool DecodeReportPayload(const uint8_t* payload, size_t length, RadarReport& out
     if (payload == nullptr || length != kReportPayloadLength) return false;
     out.state = payload[kStateOffset];
     out.rangeCm = LoadLe16(payload + kRangeOffset);
-    LoadLeInt32Array(payload + kMotionOffset, out.motionEnergy, kRadarGateCount);
-    LoadLeInt32Array(payload + kMotionlessOffset, out.motionlessEnergy, kRadarGateCount);
-    EnergiesToDb(out.motionEnergy, out.motionDb, kRadarGateCount);
-    EnergiesToDb(out.motionlessEnergy, out.motionlessDb, kRadarGateCount);
+    // Both energy arrays lie back to back in the payload; converting the 32 values in one go
+    // gives the vector unit enough independent work.
+    int32_t energy[2 * kRadarGateCount];
+    double db[2 * kRadarGateCount];
+    LoadLeInt32Array(payload + kMotionOffset, energy, 2 * kRadarGateCount);
+    EnergiesToDb(energy, db, 2 * kRadarGateCount);
+    std::memcpy(out.motionEnergy, energy, sizeof out.motionEnergy);
+    std::memcpy(out.motionlessEnergy, energy + kRadarGateCount, sizeof out.motionlessEnergy);
+    std::memcpy(out.motionDb, db, sizeof out.motionDb);
+    std::memcpy(out.motionlessDb, db + kRadarGateCount, sizeof out.motionlessDb);
     return true;
 }
 
