@@ -4,7 +4,7 @@
 #include <QSerialPort>
 
 #include <chrono>
-#include <future>
+#include <memory>
 
 namespace korvel_link {
 namespace {
@@ -74,12 +74,20 @@ bool RadarLink::ensureIoThread() {
 void RadarLink::runOnIo(const std::function<void()>& fn) {
     // Without the thread there is no port either: nothing to wait for.
     if (QThread::currentThread() == &m_ioThread || !m_ioThread.isRunning()) return fn();
-    std::promise<void> done;
-    postToIo([&]() {
+    struct Completion {
+        std::mutex mutex;
+        std::condition_variable finished;
+        bool done = false;
+    };
+    auto completion = std::make_shared<Completion>();  // outlives whichever side ends last
+    postToIo([completion, &fn]() {
         fn();
-        done.set_value();
+        std::lock_guard<std::mutex> lock(completion->mutex);
+        completion->done = true;
+        completion->finished.notify_all();
     });
-    done.get_future().wait();
+    std::unique_lock<std::mutex> lock(completion->mutex);
+    completion->finished.wait(lock, [&]() { return completion->done; });
 }
 
 bool RadarLink::open(const PortSettings& settings) {
