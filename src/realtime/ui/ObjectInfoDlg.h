@@ -75,6 +75,7 @@ public:
     QWidget* Control(int id) const;
     CWaveWnd* Chart(int id) const;
     CColorStatic* TargetText() const { return m_targetText; }
+    CRealtimeCharts& Charts() const { return *m_chartSet; }
     int StatePictureId() const { return m_statePictureId; }
     CBalloonWnd* Balloon() const { return m_balloon; }
     QWidget* SaturationDialog() const { return m_saturationDialog; }

@@ -1,0 +1,139 @@
+// The worker against the simulated sensor: mode switches, raw saving, decoding, stop and a lost link.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+
+#include "BytewiseFrameScan.h"
+#include "RealtimeAcquisition.h"
+#include "realtime_sensor.h"
+
+namespace {
+
+using realtime_test::MakeReport;
+using realtime_test::SimulatedLink;
+using realtime_test::WaitUntil;
+
+struct CountingSink : IRealtimeReportSink {
+    std::atomic<int> reports{0};
+    std::atomic<int> linkLost{0};
+    std::atomic<uint16_t> lastRange{0};
+    void OnRealtimeReport(const RadarReport& report) override {
+        lastRange = report.rangeCm;
+        ++reports;
+    }
+    void OnRealtimeLinkLost() override { ++linkLost; }
+};
+
+QByteArray ReadAll(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class AcquisitionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(link.Open());
+        link.Sensor().setReport(MakeReport(0x01, 250));
+    }
+    SimulatedLink link;
+    CLatestReport latest;
+    CStateHistory history;
+    CountingSink sink;
+};
+
+TEST_F(AcquisitionTest, SavesTheStreamByteForByteAndDecodesEveryReport) {
+    quenta_sim::Faults faults;
+    faults.noiseBytesBetweenFrames = 7;
+    faults.damagedTailerEvery = 4;
+    link.Sensor().setFaults(faults);
+    history.Reset(5);
+    link.Sensor().markCapture();
+
+    CRealtimeAcquisition acquisition(latest, history);
+    const std::string folder = link.Home() + "/SaveData";
+    ASSERT_TRUE(acquisition.Start(link.Device(), folder, &sink));
+    ASSERT_TRUE(WaitUntil([&] { return link.Sensor().mode() == quenta_sim::kModeEngineering; }));
+    ASSERT_TRUE(WaitUntil([&] { return sink.reports >= 12; }));
+    acquisition.Stop();
+    EXPECT_FALSE(acquisition.IsWorkerRunning());
+    EXPECT_EQ(link.Sensor().mode(), quenta_sim::kModeDataTransfer);
+    EXPECT_FALSE(link.Sensor().inCommandMode());
+
+    const std::string path = acquisition.SaveFilePath();
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(QFileInfo(QString::fromStdString(path)).dir().absolutePath(), QDir(QString::fromStdString(folder)).absolutePath());
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(path)).fileName().startsWith("RadarData_"));
+    EXPECT_TRUE(path.ends_with(".dat"));
+
+    // The file is one unbroken stretch of what the sensor sent, noise and damaged frames included.
+    const QByteArray saved = ReadAll(path);
+    const quenta_sim::Bytes sent = link.Sensor().captured();
+    ASSERT_GE(saved.size(), 12 * 141);
+    const auto found = std::search(sent.begin(), sent.end(), saved.begin(), saved.end(),
+                                   [](uint8_t a, char b) { return a == uint8_t(b); });
+    EXPECT_NE(found, sent.end());
+
+    FrameScanStats stats;
+    BytewiseFrameScan(reinterpret_cast<const uint8_t*>(saved.constData()), size_t(saved.size()), stats,
+                      [](const uint8_t*) {});
+    EXPECT_EQ(uint64_t(sink.reports), stats.reports);
+    EXPECT_EQ(acquisition.DecodedReports(), stats.reports);
+    EXPECT_GT(stats.badTailers, 0u);
+
+    EXPECT_EQ(latest.RangeCm(), 250);
+    EXPECT_EQ(history.FillCount(), 5);
+}
+
+TEST_F(AcquisitionTest, WithoutASaveFolderNothingIsWrittenAndEachRunGetsItsOwnFile) {
+    CRealtimeAcquisition acquisition(latest, history);
+    ASSERT_TRUE(acquisition.Start(link.Device(), "", &sink));
+    ASSERT_TRUE(WaitUntil([&] { return sink.reports >= 2; }));
+    acquisition.Stop();
+    EXPECT_TRUE(acquisition.SaveFilePath().empty());
+    EXPECT_FALSE(QDir(QString::fromStdString(link.Home() + "/SaveData")).exists());
+
+    const std::string folder = link.Home() + "/SaveData";
+    std::string first;
+    for (int run = 0; run < 2; ++run) {
+        const int before = sink.reports;
+        ASSERT_TRUE(acquisition.Start(link.Device(), folder, &sink));
+        ASSERT_TRUE(WaitUntil([&] { return sink.reports >= before + 2; }));
+        acquisition.Stop();
+        if (run == 0)
+            first = acquisition.SaveFilePath();
+    }
+    EXPECT_NE(first, acquisition.SaveFilePath());
+    EXPECT_GT(ReadAll(first).size(), 0);
+    EXPECT_GT(ReadAll(acquisition.SaveFilePath()).size(), 0);
+}
+
+TEST_F(AcquisitionTest, StopReturnsTheSensorToDataTransferModeWithinAFetchWait) {
+    CRealtimeAcquisition acquisition(latest, history);
+    ASSERT_TRUE(acquisition.Start(link.Device(), "", &sink));
+    ASSERT_TRUE(WaitUntil([&] { return sink.reports >= 1; }));
+    const auto begin = std::chrono::steady_clock::now();
+    acquisition.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));  // at most 2 s of fetch
+    EXPECT_EQ(link.Sensor().mode(), quenta_sim::kModeDataTransfer);
+    const int reports = sink.reports;
+    acquisition.Stop();  // a second stop with nothing running
+    EXPECT_EQ(sink.reports, reports);
+}
+
+TEST_F(AcquisitionTest, AVanishedLinkEndsTheWorkerByItself) {
+    CRealtimeAcquisition acquisition(latest, history);
+    ASSERT_TRUE(acquisition.Start(link.Device(), link.Home() + "/SaveData", &sink));
+    ASSERT_TRUE(WaitUntil([&] { return sink.reports >= 2; }));
+    link.Sensor().vanish();
+    ASSERT_TRUE(WaitUntil([&] { return sink.linkLost == 1; }));
+    EXPECT_TRUE(WaitUntil([&] { return !acquisition.IsWorkerRunning(); }));
+    acquisition.Stop();
+    EXPECT_EQ(sink.linkLost, 1);
+}
+
+}  // namespace
