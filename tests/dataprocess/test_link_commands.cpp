@@ -179,3 +179,38 @@ TEST_F(LinkFixture, CloseWhileARequestWaitsEndsItAtOnce) {
     waiter.join();
     EXPECT_EQ(result, 0xA002);
 }
+
+TEST_F(LinkFixture, CommandModeRequestIsRepeatedUntilAnswered) {
+    startSensor();
+    // A sensor that misses the first two requests (still waking up).
+    std::atomic<int> seen{0};
+    sensor->addHandler(0x00FF, [&seen](quenta_sim::SimContext& ctx, const quenta_sim::Request& r) {
+        if (++seen <= 2) return;
+        ctx.setCommandMode(true);
+        ctx.ack(r.word, 0, {2, 0, 96, 0});
+    });
+    ASSERT_EQ(open({.readIdentity = 0, .handshakeRequired = 0}), 1);
+    EXPECT_EQ(Korvel_Interface_RadarDevice_StartCmdMode(device, 2, 2000, 50), 1);
+    EXPECT_EQ(seen, 3);
+    EXPECT_EQ(Korvel_Interface_RadarDevice_Protocol_GetWriteBufferMaxSize(device), 96u);
+}
+
+TEST_F(LinkFixture, ConcurrentCallersEachGetTheirOwnAnswer) {
+    startSensor();
+    ASSERT_EQ(open({.commandMode = 1}), 1);
+    for (uint16_t g = 0; g < 16; ++g) sensor->setParameter(uint16_t(0x0010 + g), 5000u + g);
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> callers;
+    for (uint16_t t = 0; t < 4; ++t)
+        callers.emplace_back([&, t]() {
+            for (int i = 0; i < 25; ++i) {
+                const uint16_t id = uint16_t(0x0010 + (t * 4 + i) % 16);
+                uint32_t value = 0;
+                if (!Korvel_Interface_RadarDevice_Protocol_GetParameter(device, 8, 1, &id, &value, 2000) ||
+                    value != 5000u + (id - 0x0010))
+                    ++wrong;
+            }
+        });
+    for (auto& c : callers) c.join();
+    EXPECT_EQ(wrong, 0);
+}
