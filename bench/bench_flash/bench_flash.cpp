@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
     std::ofstream(path, std::ios::binary).write(image.data(), std::streamsize(image.size()));
 
     CFirmwareSession session;
-    SerialSettings settings;
+    FirmwareSerialSettings settings;
     settings.port = RegisterSerialPortPath(sensor.devicePath(), "simulated bootloader");
     settings.baud = kBaud;
     session.SetSerialSettings(settings);

@@ -39,17 +39,17 @@ CFirmwareSession::~CFirmwareSession() {
     Korvel_Interface_RadarDevice_Serial_Destroy(m_device);
 }
 
-void CFirmwareSession::SetSerialSettings(const SerialSettings& settings) {
+void CFirmwareSession::SetSerialSettings(const FirmwareSerialSettings& settings) {
     std::lock_guard lock(m_settingsMutex);
     m_settings = settings;
 }
 
-SerialSettings CFirmwareSession::GetSerialSettings() const {
+FirmwareSerialSettings CFirmwareSession::GetSerialSettings() const {
     std::lock_guard lock(m_settingsMutex);
     return m_settings;
 }
 
-bool CFirmwareSession::OpenPort(const SerialSettings& s) {
+bool CFirmwareSession::OpenPort(const FirmwareSerialSettings& s) {
     return Korvel_Interface_RadarDevice_Serial_OpenByPortNum(m_device, s.port, int(s.baud), s.byteSize, s.parity,
                                                              s.stopBits, 2, 0, 0, 0, 500, 50) != 0;
 }
@@ -61,7 +61,7 @@ uint16_t CFirmwareSession::Command(uint16_t word, const uint8_t* payload, uint32
 }
 
 bool CFirmwareSession::GetFirmwareInfo(IFirmwareView& view) {
-    const SerialSettings settings = GetSerialSettings();
+    const FirmwareSerialSettings settings = GetSerialSettings();
     if (settings.port == -1) {
         view.ShowMessage(FirmwareText(kTextNoPort), kNote);
         return false;
@@ -109,11 +109,11 @@ bool CFirmwareSession::GetFirmwareInfo(IFirmwareView& view) {
     return result;
 }
 
-bool CFirmwareSession::ResetIntoBootloader(const SerialSettings& settings, uint32_t& value) {
+bool CFirmwareSession::ResetIntoBootloader(const FirmwareSerialSettings& settings, uint32_t& value) {
     Korvel_Interface_RadarDevice_StartCmdMode(m_device, 2, 500, 50);
     Korvel_Interface_RadarDevice_Protocol_SendCommand_NoCheckAck(m_device, kCmdSoftwareReset, nullptr, 0);
     HQ_Sleep(kResetWaitMs);
-    SerialSettings boot = settings;
+    FirmwareSerialSettings boot = settings;
     boot.baud = kBootloaderBaud;
     boot.byteSize = 8;
     boot.parity = 0;
@@ -149,7 +149,7 @@ bool CFirmwareSession::SendPackets(IFirmwareView& view, const uint8_t* image, ui
 }
 
 bool CFirmwareSession::DownloadFirmware(IFirmwareView& view, int partition, const std::string& path) {
-    const SerialSettings settings = GetSerialSettings();
+    const FirmwareSerialSettings settings = GetSerialSettings();
     if (settings.port <= 0) {
         view.ShowMessage(FirmwareText(kTextNoPort), kNote);
         return false;

@@ -11,7 +11,7 @@
 #include "FirmwareView.h"
 #include "Korvel_DataProcess.h"
 
-struct SerialSettings {
+struct FirmwareSerialSettings {
     int port = 0;  // -1: no port selected
     uint32_t baud = 256000;
     uint8_t byteSize = 8;
@@ -26,8 +26,8 @@ public:
     CFirmwareSession(const CFirmwareSession&) = delete;
     CFirmwareSession& operator=(const CFirmwareSession&) = delete;
 
-    void SetSerialSettings(const SerialSettings& settings);
-    SerialSettings GetSerialSettings() const;
+    void SetSerialSettings(const FirmwareSerialSettings& settings);
+    FirmwareSerialSettings GetSerialSettings() const;
     KORVEL_RADAR_DEVICE Device() const { return m_device; }
 
     int Partition() const { return m_partition; }
@@ -46,14 +46,14 @@ public:
     }
 
 private:
-    bool OpenPort(const SerialSettings& settings);
-    bool ResetIntoBootloader(const SerialSettings& settings, uint32_t& value);
+    bool OpenPort(const FirmwareSerialSettings& settings);
+    bool ResetIntoBootloader(const FirmwareSerialSettings& settings, uint32_t& value);
     bool SendPackets(IFirmwareView& view, const uint8_t* image, uint32_t size, uint32_t chunk, uint32_t& value);
     uint16_t Command(uint16_t word, const uint8_t* payload, uint32_t length, uint32_t& value, int timeoutMs);
 
     KORVEL_RADAR_DEVICE m_device = nullptr;
     mutable std::mutex m_settingsMutex;
-    SerialSettings m_settings;
+    FirmwareSerialSettings m_settings;
     std::atomic<int> m_inBootloader{0};
     std::atomic<int> m_partition{-1};
     CBaseBuffer m_payload;  // one buffer for every payload of a download

@@ -19,7 +19,7 @@ bool IsFolderSafe(const std::string& version) {
 
 }  // namespace
 
-std::string ReadSensorVersion(KORVEL_RADAR_DEVICE device, const SerialSettings& s) {
+std::string ReadSensorVersion(KORVEL_RADAR_DEVICE device, const FirmwareSerialSettings& s) {
     std::string version;
     if (Korvel_Interface_RadarDevice_Serial_OpenByPortNum(device, s.port, int(s.baud), s.byteSize, s.parity,
                                                           s.stopBits, 2, 0, 1, 0, 500, 50)) {
@@ -73,6 +73,31 @@ int FetchOnlineFirmware(const std::string& version, INetFileCopyProgressListener
         return kTextFetchFailed;
     }
     return 0;
+}
+
+bool GetOnlineFirmware(IFirmwareView& view, const std::string& version, INetFileCopyProgressListener* listener,
+                       std::string& folder) {
+    if (version.empty())
+        return false;
+    view.SetVersionProgress(0);
+    const int failure = FetchOnlineFirmware(version, listener, folder);
+    if (failure != 0)
+        view.ShowMessage(FirmwareText(failure), FirmwareMessage{kTextError, false});
+    return failure == 0;
+}
+
+bool GetAndDownload(CFirmwareSession& session, IFirmwareView& view, const std::string& version,
+                    INetFileCopyProgressListener* listener) {
+    std::string folder;
+    if (!GetOnlineFirmware(view, version, listener, folder))
+        return false;
+    const int partition = session.Partition();
+    const std::string image = ChoosePackageImage(folder, partition, false);
+    if (image.empty()) {
+        view.ShowMessage(FirmwareText(kTextBinFileError), FirmwareMessage{kTextNote, false});
+        return false;
+    }
+    return session.DownloadFirmware(view, partition, image);
 }
 
 std::string ChoosePackageImage(const std::string& folder, int partition, bool anyImage) {

@@ -8,7 +8,7 @@
 #include "Korvel_Upgrade.h"
 
 // The sensor's version with every "v" taken out, "" when the port does not open.
-std::string ReadSensorVersion(KORVEL_RADAR_DEVICE device, const SerialSettings& settings);
+std::string ReadSensorVersion(KORVEL_RADAR_DEVICE device, const FirmwareSerialSettings& settings);
 
 // Versions of the ";"-separated history that rank above the sensor's, in history order.
 std::vector<std::string> NewerVersions(const std::string& history, const std::string& sensorVersion);
@@ -22,6 +22,14 @@ int ListOnlineVersions(const std::string& sensorVersion, std::vector<std::string
 // 10432 version information (also a version text that cannot be a folder name), 10433 the
 // fetch, its digest or the unpacking. Progress goes to listener on the calling thread.
 int FetchOnlineFirmware(const std::string& version, INetFileCopyProgressListener* listener, std::string& folder);
+
+// FetchOnlineFirmware with its failure shown as a message (caption "Error"); true when unpacked.
+bool GetOnlineFirmware(IFirmwareView& view, const std::string& version, INetFileCopyProgressListener* listener,
+                       std::string& folder);
+// Fetches version and sends its image for the session's partition; a package without that
+// image is refused with "Bin file error!".
+bool GetAndDownload(CFirmwareSession& session, IFirmwareView& view, const std::string& version,
+                    INetFileCopyProgressListener* listener);
 
 // folder/APP<partition>.bin when it exists; else, with anyImage, the first ".bin" of the folder
 // by name; else "".

@@ -93,7 +93,7 @@ TEST_F(SensorFixture, ResetsOnlyASensorThatRunsItsApplication) {
         if (p->baud == 0)
             p->baud = p->fixture->CurrentTerminalBaud();
     }, &probe);
-    SerialSettings settings = session->GetSerialSettings();
+    FirmwareSerialSettings settings = session->GetSerialSettings();
     settings.baud = 9600;
     session->SetSerialSettings(settings);
 
@@ -235,7 +235,7 @@ TEST_F(SensorFixture, RefusedImageInformationShowsItsErrorCode) {
 
 TEST_F(SensorFixture, MissingPortOrFileIsReportedWithoutTalking) {
     RecordingView view;
-    SerialSettings settings = session->GetSerialSettings();
+    FirmwareSerialSettings settings = session->GetSerialSettings();
     settings.port = -1;
     session->SetSerialSettings(settings);
     EXPECT_FALSE(session->GetFirmwareInfo(view));

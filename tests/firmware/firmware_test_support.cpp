@@ -49,7 +49,7 @@ void SensorFixture::StartSensor(quenta_sim::SimConfig config, quenta_sim::Bootlo
     port = RegisterSerialPortPath(sensor->devicePath(), "simulated sensor");
     ASSERT_GT(port, 0);
     session = std::make_unique<CFirmwareSession>();
-    SerialSettings settings;
+    FirmwareSerialSettings settings;
     settings.port = port;
     session->SetSerialSettings(settings);
 }

@@ -1,25 +1,113 @@
 #pragma once
-// Firmware update window. It has a device handle of its own and opens its port only for the
-// length of each operation.
+// Firmware update page. Its layout is loaded at run time from the skin folder; it has a device
+// handle of its own (in its session) and opens the port only for the length of each operation.
+// Long operations run on one worker; every control change they make is carried to the interface
+// thread.
+#include <QMessageBox>
 #include <QWidget>
+
+#include <atomic>
+#include <functional>
+#include <memory>
 #include <string>
 
-class CDownloadDlg : public QWidget {
+#include "FirmwareSession.h"
+#include "FirmwareView.h"
+#include "Korvel_Common.h"
+#include "Korvel_Upgrade.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTextEdit;
+
+class CDownloadDlg : public QWidget,
+                     public IThreadFuncInterface,
+                     public INetFileCopyProgressListener,
+                     private IFirmwareView {
     Q_OBJECT
 public:
+    enum Task : uint64_t { kTaskDownload = 0, kTaskFirmwareInfo = 1, kTaskGetAndDownload = 2 };
+
     explicit CDownloadDlg(QWidget* parent = nullptr);
-    ~CDownloadDlg() override;
+    ~CDownloadDlg() override;  // waits for a running task
 
     // The main window's serial settings, copied whenever port or baud change there.
     void SetSerialSettings(int port, int baud, int byteSize, int parity, int stopBits);
     // After connecting: looks in the local firmware folder for an image newer than version;
-    // true with its version text in newerVersion when one is there.
+    // true with its version text in newerVersion (and the image as download path) when found.
     bool CheckLocalFirmware(const std::string& version, std::string& newerVersion);
+    // Disabled and enabled around each task; the parent widget unless set.
+    void SetOwner(QWidget* owner) { m_owner = owner; }
+
+    // The operations behind the buttons, on the calling (interface) thread.
+    bool GetFirmwareInfo();
+    bool DownloadFirmware(int partition, const std::string& path);
+    void CheckOnlineVersions();
+    bool GetOnlineFirmware(std::string& folder);
+
+    CFirmwareSession& Session() { return *m_session; }
+    const std::string& DownloadPath() const { return m_downloadPath; }
+    bool IsTaskRunning() const { return !m_worker.IsThreadExit(); }
+    // The skin file that was loaded, or that was missing.
+    const QString& SkinFile() const { return m_skinFile; }
+
+    void ThreadFunc(uint64_t task) override;
+    int OnCopyProgress(uint64_t reserved, uint64_t done, uint64_t total, double speedKBps) override;
 
 protected:
-    int m_port = -1;
-    int m_baud = 256000;
-    int m_byteSize = 8;
-    int m_parity = 0;
-    int m_stopBits = 0;
+    // Seams for the modal parts, so tests observe them without blocking.
+    virtual void ShowMessageBox(const QString& text, const QString& caption, QMessageBox::Icon icon);
+    // The chosen full path, or an empty text when the user cancelled.
+    virtual QString ChooseImageFile(const QString& initialPath);
+
+private:
+    // IFirmwareView, callable from the worker.
+    void AppendLog(const std::string& text) override;
+    void ShowMessage(const std::string& text, FirmwareMessage style) override;
+    void SetLabel(FirmwareLabel label, const std::string& text) override;
+    void SetPartitions(const std::vector<int>& partitions) override;
+    void SetDownloadProgressRange(uint32_t range) override;
+    void SetDownloadProgress(uint32_t value) override;
+    void SetDownloadingVisible(bool visible) override;
+    void ScrollLogToEnd() override;
+    void SetVersionProgress(int percent) override;
+    // Runs now on the interface thread, else queued to it (never waited for).
+    void OnUi(std::function<void()> update);
+
+    void LoadSkin();
+    template <class T>
+    T* Control(const char* name);
+    void ConnectControls();
+    void ReadSettings();
+    void SetDownloadPath(const std::string& path);
+    bool StartTask(Task task, const char* name);
+    void EnableWindows(bool enable);
+
+    void OnPathButton();
+    void OnDownloadButton();
+    void OnGetFWButton();
+    void OnGetFWAndDownloadButton();
+    void OnClearEditButton();
+
+    std::unique_ptr<CFirmwareSession> m_session;
+    CBaseThread m_worker;
+    QWidget* m_owner = nullptr;
+    QWidget* m_skin = nullptr;
+    QString m_skinFile;
+    std::string m_downloadPath;
+    std::string m_taskVersion;  // the version task 2 fetches, read from the list when it starts
+
+    QLabel* m_runningMode = nullptr;
+    QLabel* m_deviceId = nullptr;
+    QComboBox* m_appCombo = nullptr;
+    QLabel* m_downloadingInfo = nullptr;
+    QLabel* m_fileSize = nullptr;
+    QLabel* m_fileVerifyNum = nullptr;
+    QLabel* m_progressText = nullptr;
+    QProgressBar* m_progress = nullptr;
+    QTextEdit* m_infoEdit = nullptr;
+    QLineEdit* m_filePath = nullptr;
 };
