@@ -80,6 +80,8 @@ private:
     void HandleDeviceConnected();
     void HandleDeviceDisconnected();
     void OnParameterSetRead() override;
+    void OnDisconnecting() override;
+    void StopPageWorkers();
 
     ParameterSet m_params;
     CRadarConnection m_link{m_params};

@@ -72,6 +72,7 @@ ConnectOutcome CRadarConnection::ConnectOrDisconnect(IConnectionPages& pages) {
     ConnectOutcome outcome;
     if (IsConnected()) {
         outcome.kind = ConnectOutcome::Kind::Disconnected;
+        pages.OnDisconnecting();
         outcome.functionModeFailed = Disconnect() == 0;
         return outcome;
     }

@@ -38,11 +38,14 @@ std::vector<PortEntry> EnumeratePorts();
 // A baud edit's text as a signed decimal; text that is no number gives 0.
 uint32_t BaudFromText(const std::string& text);
 
-// The steps the pages take between reading the parameters and switching the sensor's mode.
+// What the pages do around the sequences.
 class IConnectionPages {
 public:
     virtual ~IConnectionPages() = default;
+    // Between reading the parameters and switching the sensor's mode.
     virtual void OnParameterSetRead() = 0;
+    // Before the disconnect sequence: workers that use the link stop, so the sequence has it alone.
+    virtual void OnDisconnecting() = 0;
 };
 
 struct ConnectOutcome {

@@ -103,6 +103,15 @@ void CKorvel_Quenta_ToolDlg::OnParameterSetRead() {
     m_capturePage->ApplySliceLength();
 }
 
+void CKorvel_Quenta_ToolDlg::OnDisconnecting() { StopPageWorkers(); }
+
+void CKorvel_Quenta_ToolDlg::StopPageWorkers() {
+    if (m_realtimePage)
+        m_realtimePage->StopAcquisition();
+    if (m_capturePage)
+        m_capturePage->Stop();
+}
+
 void CKorvel_Quenta_ToolDlg::ReportConnectOutcome(const ConnectOutcome& outcome) {
     switch (outcome.kind) {
     case ConnectOutcome::Kind::Disconnected:
@@ -148,10 +157,7 @@ void CKorvel_Quenta_ToolDlg::HandleDeviceConnected() {
 }
 
 void CKorvel_Quenta_ToolDlg::HandleDeviceDisconnected() {
-    if (m_realtimePage)
-        m_realtimePage->StopAcquisition();
-    if (m_capturePage)
-        m_capturePage->Stop();
+    StopPageWorkers();
     m_connect->setText(LoadStringById(kTextConnect));
     m_version->hide();
 }

@@ -59,7 +59,9 @@ public:
         ++calls;
         inCommandModeThen = m_sensor.inCommandMode();
     }
+    void OnDisconnecting() override { ++disconnecting; }
     int calls = 0;
+    int disconnecting = 0;
     bool inCommandModeThen = false;
 
 private:
@@ -97,6 +99,7 @@ TEST_F(ShellConnectionSequence, ConnectLeavesDataTransferModeAndDisconnectSwitch
     const ConnectOutcome disconnected = link.ConnectOrDisconnect(pages);
     EXPECT_EQ(disconnected.kind, ConnectOutcome::Kind::Disconnected);
     EXPECT_FALSE(disconnected.functionModeFailed);
+    EXPECT_EQ(pages.disconnecting, 1);
     EXPECT_FALSE(link.IsConnected());
     const std::vector<quenta_sim::Request> sent = Sensor().receivedRequests();
     ASSERT_EQ(sent.size(), 3u);

@@ -51,6 +51,8 @@ TEST_F(ShellWindowTest, FirstRunLeavesSettingsFileTitleAndLog) {
     const QByteArray config = ReadConfig();
     EXPECT_TRUE(config.contains("<AppConfig")) << config.toStdString();
     EXPECT_TRUE(config.contains("BaudRate=\"115200\"")) << config.toStdString();
+    for (const char* section : {"<ObjectInfo", "<ParamSetting"})
+        EXPECT_TRUE(config.contains(section)) << section;
 }
 
 TEST_F(ShellWindowTest, ConnectReadsParametersAndDisconnectRestoresFunctionMode) {
@@ -77,6 +79,23 @@ TEST_F(ShellWindowTest, ConnectReadsParametersAndDisconnectRestoresFunctionMode)
     ASSERT_TRUE(WaitFor([&] { return ShowsDisconnected(); }));
     EXPECT_FALSE(version->isVisible());
     EXPECT_EQ(Sensor().mode(), quenta_sim::kModeFunction);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ShellWindowTest, DisconnectWhileTheRealtimePageStreamsEndsInFunctionMode) {
+    StartSensor();
+    Open();
+    QTest::mouseClick(Button(Dlg::IDC_PAGE_REALTIME), Qt::LeftButton);
+    ClickConnect();
+    ASSERT_TRUE(WaitFor([&] { return ShowsConnected(); }));
+    window->RealtimePage()->StartAcquisition();
+    ASSERT_TRUE(WaitFor([&] { return Sensor().mode() == quenta_sim::kModeEngineering; }));
+
+    ClickConnect();
+    EXPECT_FALSE(window->RealtimePage()->IsRunning());
+    EXPECT_FALSE(Connected());
+    EXPECT_EQ(Sensor().mode(), quenta_sim::kModeFunction);
+    EXPECT_TRUE(WaitFor([&] { return ShowsDisconnected(); }));
     EXPECT_TRUE(boxes.empty());
 }
 
