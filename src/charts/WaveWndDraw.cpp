@@ -192,7 +192,10 @@ void CWaveWnd::RenderWaves()
         QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection);
     }
 
-    if (!m_plotLayer.isNull()) {
+    const bool layerFits = !m_plotLayer.isNull() && m_plotRect.right <= m_backBuffer.width() &&
+                           m_plotRect.bottom <= m_backBuffer.height() && m_plotLayer.width() == m_plotRect.Width() &&
+                           m_plotLayer.height() == m_plotRect.Height();
+    if (layerFits) {
         const size_t rowBytes = static_cast<size_t>(m_plotLayer.width()) * 4;
         for (int y = 0; y < m_plotLayer.height(); ++y)
             std::memcpy(m_backBuffer.scanLine(m_plotRect.top + y) + static_cast<size_t>(m_plotRect.left) * 4,
