@@ -1,5 +1,7 @@
 #include "cli_support.h"
 
+#include "ParameterSet.h"
+
 #include <QFileInfo>
 #include <algorithm>
 #include <cstdlib>
@@ -144,3 +146,13 @@ CommandModeScope::CommandModeScope(KORVEL_RADAR_DEVICE device) : m_device(device
 }
 
 CommandModeScope::~CommandModeScope() { Korvel_Interface_RadarDevice_StopCmdMode(m_device, 500); }
+
+int OpenAndReadParameters(const std::string& portText, int baud, CliSensor& sensor, ParameterSet& params) {
+    if (const int rc = sensor.Open(portText, baud, true); rc != kExitOk)
+        return rc;
+    const int result = ReadSetting_RadarOperatorConfig(sensor.Handle(), params);
+    Korvel_Interface_RadarDevice_StopCmdMode(sensor.Handle(), 500);
+    if (result != 0)
+        return CliFail(kExitRefused, "reading the parameters from %s failed", portText.c_str());
+    return kExitOk;
+}

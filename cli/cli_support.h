@@ -60,3 +60,8 @@ private:
 };
 
 int CliBaud(const CliArgs& args);  // --baud, default 115200
+
+struct ParameterSet;
+// Opens portText and reads the whole parameter set, as connecting in the main window does:
+// the sensor is left in command mode for the read, which is then ended.
+int OpenAndReadParameters(const std::string& portText, int baud, CliSensor& sensor, ParameterSet& params);

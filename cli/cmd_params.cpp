@@ -10,18 +10,12 @@ void PrintParameters(const ParameterSet& params) {
     std::printf("PowerInterference 0x%08x\n", params.PowerInterference);
 }
 
-// Opens the sensor and reads the whole set, as connecting in the main window does.
+// The port is the first word that is no option.
 int OpenAndRead(const CliArgs& args, CliSensor& sensor, ParameterSet& params) {
     const CliArgs pos = CliPositionals(args, {"--baud", "--xml"});
     if (pos.empty())
         return CliFail(kExitUsage, "no port given");
-    if (const int rc = sensor.Open(pos[0], CliBaud(args), true); rc != kExitOk)
-        return rc;
-    const int result = ReadSetting_RadarOperatorConfig(sensor.Handle(), params);
-    Korvel_Interface_RadarDevice_StopCmdMode(sensor.Handle(), 500);
-    if (result != 0)
-        return CliFail(kExitRefused, "reading the parameters from %s failed", pos[0].c_str());
-    return kExitOk;
+    return OpenAndReadParameters(pos[0], CliBaud(args), sensor, params);
 }
 
 int RunParamsGet(const CliArgs& args) {

@@ -21,15 +21,6 @@ bool ParseXmlArgs(const CliArgs& args, XmlArgs& out) {
     return true;
 }
 
-// Opens the sensor and reads the whole set, as connecting in the main window does.
-int OpenAndRead(const XmlArgs& xml, int baud, CliSensor& sensor, ParameterSet& params) {
-    if (const int rc = sensor.Open(xml.port, baud, true); rc != kExitOk)
-        return rc;
-    const int result = ReadSetting_RadarOperatorConfig(sensor.Handle(), params);
-    Korvel_Interface_RadarDevice_StopCmdMode(sensor.Handle(), 500);
-    return result == 0 ? kExitOk : CliFail(kExitRefused, "reading the parameters from %s failed", xml.port.c_str());
-}
-
 // What the record holds after a read when the sensor took the field as sent.
 double AsStoredBySensor(const ParameterField& field, double value) {
     if (field.name == "DetectRangeMax")
@@ -61,7 +52,7 @@ int RunParamsGetXml(const CliArgs& args) {
         return CliFail(kExitUsage, "usage: quenta-cli params get PORT --xml FILE");
     CliSensor sensor;
     ParameterSet params;
-    if (const int rc = OpenAndRead(xml, CliBaud(args), sensor, params); rc != kExitOk)
+    if (const int rc = OpenAndReadParameters(xml.port, CliBaud(args), sensor, params); rc != kExitOk)
         return rc;
     const bool closed = sensor.Close();
     if (!SaveParameterFile(xml.file, params))
@@ -81,7 +72,7 @@ int RunParamsSetXml(const CliArgs& args) {
                        kParamFileElement);
     CliSensor sensor;
     ParameterSet params;
-    if (const int rc = OpenAndRead(xml, CliBaud(args), sensor, params); rc != kExitOk)
+    if (const int rc = OpenAndReadParameters(xml.port, CliBaud(args), sensor, params); rc != kExitOk)
         return rc;
     // A partial file changes only the fields it names; the rest are written back as read.
     LoadParameterFile(xml.file, params);
