@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <filesystem>
 #include <set>
 
@@ -10,6 +7,7 @@
 #include "CaptureReader.h"
 #include "CaptureRecorder.h"
 #include "CaptureTestUtil.h"
+#include "FileSizeLimit.h"
 
 using namespace frames_test;
 using namespace capture_test;
@@ -61,18 +59,13 @@ TEST(CaptureWriter, WhatWasWrittenBeforeAFailureStaysReadable) {
     CCaptureFileWriter writer;
     ASSERT_TRUE(writer.Open(path));
 
-    // The file may not grow past 3000 bytes, as on a medium that fills up.
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 3000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     bool allWritten = true;
-    for (size_t at = 0; at < stream.size(); at += 1000)
-        allWritten = writer.Write(stream.data() + at, std::min<size_t>(1000, stream.size() - at)) && allWritten;
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    {
+        const CScopedFileSizeLimit limit(3000);
+        ASSERT_TRUE(limit.Active());
+        for (size_t at = 0; at < stream.size(); at += 1000)
+            allWritten = writer.Write(stream.data() + at, std::min<size_t>(1000, stream.size() - at)) && allWritten;
+    }
 
     EXPECT_FALSE(allWritten);
     EXPECT_EQ(writer.BytesWritten(), 3000u);

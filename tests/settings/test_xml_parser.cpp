@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <climits>
-#include <csignal>
+#include <cstring>
+#include <functional>
 #include <filesystem>
 
+#include "../capture/FileSizeLimit.h"
 #include "SettingsTestUtil.h"
 #include "XMLParser.h"
 
@@ -144,17 +144,12 @@ TEST(XmlParser, FailedSaveKeepsTheOldFileWhole) {
     XMLNode root = doc.Root("AppConfig");
     root.SetAttributeString("Big", std::string(64 * 1024, 'x'));
 
-    // A file-size limit makes the write fail part way, as a full disk would; root is not
-    // stopped by permissions, but is by this.
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool saved_ok = doc.SaveFile(path);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    bool saved_ok = true;
+    {
+        const CScopedFileSizeLimit limit(4096);  // the write fails part way, as on a full disk
+        ASSERT_TRUE(limit.Active());
+        saved_ok = doc.SaveFile(path);
+    }
 
     EXPECT_FALSE(saved_ok);
     EXPECT_EQ(ReadAll(path), old);
