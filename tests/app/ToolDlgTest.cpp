@@ -82,6 +82,27 @@ TEST_F(ShellWindowTest, ConnectReadsParametersAndDisconnectRestoresFunctionMode)
     EXPECT_TRUE(boxes.empty());
 }
 
+TEST_F(ShellWindowTest, ConnectReportsARefusedDataModeAndANewerLocalImageButStaysConnected) {
+    ASSERT_TRUE(QDir(home.path()).mkpath("Firmware"));
+    QFile image(HomeFile("Firmware/Sensor_v1.1.0.bin"));
+    ASSERT_TRUE(image.open(QIODevice::WriteOnly));
+    image.write(QByteArray(64, '\x5a'));
+    image.close();
+    quenta_sim::SimConfig config;
+    config.faults.refusedWords = {0x0012};
+    StartSensor(config);
+    Open();
+
+    ClickConnect();
+    ASSERT_TRUE(WaitFor([&] { return ShowsConnected(); }));
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "Failed to set data transfer mode ");
+    EXPECT_EQ(boxes[0].caption, "Error");
+    EXPECT_EQ(boxes[1].text, "New version (v1.1.0) is available, please click [Update Firmware] to download");
+    EXPECT_EQ(boxes[1].caption, "Note");
+    EXPECT_EQ(boxes[1].icon, MessageIcon::Information);
+}
+
 TEST_F(ShellWindowTest, DisconnectWhileTheRealtimePageStreamsEndsInFunctionMode) {
     StartSensor();
     Open();
@@ -135,6 +156,10 @@ TEST_F(ShellWindowTest, NoPortAndUnopenablePortAreReportedAndBaudRateIsWrittenBa
     baud->selectAll();
     QTest::keyClicks(baud, "fast");
     EXPECT_EQ(window->Serial().baud, 0u);
+    const FirmwareSerialSettings copied = window->FirmwareWindow()->Session().GetSerialSettings();
+    EXPECT_EQ(copied.port, sensor->PortNumber());
+    EXPECT_EQ(copied.baud, 0u);
+    EXPECT_EQ(copied.byteSize, 8);
     ClickConnect();
     EXPECT_FALSE(Connected());
     ASSERT_EQ(boxes.size(), 2u);
