@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdarg>
 #include <cstdint>
 #include <string>
 
@@ -47,4 +48,5 @@ inline CPtrArrayCtrl DevideStringByCharListA(const std::string& text, const std:
 // Removes every character of chars from text.
 void RemoveCharList(std::string& text, const std::string& chars);
 // printf into a std::string.
+std::string StringFormatV(const char* format, va_list args);
 std::string StringFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -1,5 +1,7 @@
 #include "common_debug.h"
 
+#include "common_text.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -56,13 +58,7 @@ void DbgOutputA(int level, const char* format, ...) {
         return;
     va_list args;
     va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    const int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string body(length > 0 ? size_t(length) : 0, '\0');
-    if (length > 0)
-        std::vsnprintf(body.data(), body.size() + 1, format, args);
+    const std::string body = StringFormatV(format, args);
     va_end(args);
 
     DebugState& s = State();

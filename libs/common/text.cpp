@@ -104,9 +104,7 @@ void RemoveCharList(std::string& text, const std::string& chars) {
     std::erase_if(text, [&](char c) { return chars.find(c) != std::string::npos; });
 }
 
-std::string StringFormat(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
+std::string StringFormatV(const char* format, va_list args) {
     va_list copy;
     va_copy(copy, args);
     const int length = std::vsnprintf(nullptr, 0, format, copy);
@@ -114,6 +112,13 @@ std::string StringFormat(const char* format, ...) {
     std::string out(length > 0 ? size_t(length) : 0, '\0');
     if (length > 0)
         std::vsnprintf(out.data(), out.size() + 1, format, args);
+    return out;
+}
+
+std::string StringFormat(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string out = StringFormatV(format, args);
     va_end(args);
     return out;
 }
