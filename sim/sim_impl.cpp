@@ -17,7 +17,7 @@ namespace {
 
 // Bytes nobody reads pile up in the terminal; beyond this the oldest unsent output is dropped,
 // as a real line loses what no one listens to.
-constexpr size_t kOutputQueueLimit = 256 * 1024;
+constexpr size_t kOutputQueueLimit = 16 * 1024;
 constexpr size_t kReceivedLogLimit = 4096;
 
 std::mutex& ptsnameMutex() {

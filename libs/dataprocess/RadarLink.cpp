@@ -6,6 +6,10 @@
 #include <chrono>
 #include <memory>
 
+#ifdef Q_OS_UNIX
+#include <poll.h>
+#endif
+
 namespace korvel_link {
 namespace {
 
@@ -34,10 +38,19 @@ QSerialPort::StopBits stopBits(int code) {
     return code == 1 ? QSerialPort::OneAndHalfStop : code == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop;
 }
 
-// Errors after which the port delivers nothing more: the adapter is gone or the line is dead.
-bool isFatal(QSerialPort::SerialPortError error) {
-    return error == QSerialPort::ResourceError || error == QSerialPort::ReadError ||
-           error == QSerialPort::WriteError || error == QSerialPort::PermissionError;
+// A read or write error that keeps coming this often means a dead line even when the
+// descriptor does not say so.
+constexpr int kErrorBurst = 50;
+constexpr std::chrono::milliseconds kErrorBurstWindow(1000);
+
+bool descriptorHungUp(QSerialPort* port) {
+#ifdef Q_OS_UNIX
+    pollfd p{int(port->handle()), POLLIN, 0};
+    return ::poll(&p, 1, 0) < 0 || (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+#else
+    (void)port;
+    return true;
+#endif
 }
 
 }  // namespace
@@ -114,12 +127,9 @@ bool RadarLink::openOnIo(const PortSettings& settings) {
     }
     m_port = port;
     QObject::connect(port, &QSerialPort::readyRead, m_ioContext, [this]() { readOnIo(); });
-    QObject::connect(port, &QSerialPort::errorOccurred, m_ioContext, [this](QSerialPort::SerialPortError error) {
-        if (!m_port || !isFatal(error)) return;
-        DbgOutputA(2, "Serial port %s lost: %s\r\n", m_port->portName().toUtf8().constData(),
-                   m_port->errorString().toUtf8().constData());
-        closeOnIo(true);
-    });
+    QObject::connect(port, &QSerialPort::errorOccurred, m_ioContext,
+                     [this](QSerialPort::SerialPortError error) { onPortError(error); });
+    m_errorCount = 0;
     std::lock_guard<std::mutex> lock(m_mutex);
     m_open = true;
     m_announced = false;
@@ -131,6 +141,26 @@ bool RadarLink::openOnIo(const PortSettings& settings) {
     m_serialNumber.clear();
     m_writeBufferMax = 64;
     return true;
+}
+
+void RadarLink::onPortError(QSerialPort::SerialPortError error) {
+    if (!m_port) return;
+    bool lost = error == QSerialPort::ResourceError || error == QSerialPort::PermissionError;
+    if (error == QSerialPort::ReadError || error == QSerialPort::WriteError) {
+        // A read that finds nothing reports an error with a stale reason: the line is gone only
+        // when its descriptor says so, or when such errors keep coming.
+        const auto now = std::chrono::steady_clock::now();
+        if (m_errorCount == 0 || now - m_errorWindowStart > kErrorBurstWindow) {
+            m_errorWindowStart = now;
+            m_errorCount = 0;
+        }
+        lost = descriptorHungUp(m_port) || ++m_errorCount >= kErrorBurst;
+        if (!lost) m_port->clearError();
+    }
+    if (!lost) return;
+    // (Qt's error text may be a stale reason here, so none is given.)
+    DbgOutputA(2, "Serial port %s lost.\r\n", m_port->portName().toUtf8().constData());
+    closeOnIo(true);
 }
 
 bool RadarLink::close() {
@@ -185,7 +215,10 @@ void RadarLink::announceConnected() {
 
 void RadarLink::discardInput() {
     runOnIo([this]() {
-        if (m_port) m_port->readAll();
+        if (m_port) {
+            m_port->clear(QSerialPort::Input);  // also what the system still holds from before the open
+            m_port->readAll();
+        }
         std::lock_guard<std::mutex> lock(m_mutex);
         m_splitter.reset();
         m_stream.clear();

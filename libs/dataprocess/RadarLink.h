@@ -1,9 +1,11 @@
 #pragma once
 // One device handle: the serial port in an I/O thread of its own, one request at a time, the
 // stream buffer and the link events. The protocol operations on top are in radar_commands.cpp.
+#include <QSerialPort>
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -12,8 +14,6 @@
 #include "link_events.h"
 #include "link_frames.h"
 #include "stream_buffer.h"
-
-class QSerialPort;
 
 namespace korvel_link {
 
@@ -72,11 +72,14 @@ private:
     bool openOnIo(const PortSettings& settings);
     void closeOnIo(bool lost);
     void readOnIo();
+    void onPortError(QSerialPort::SerialPortError error);
     void writeOnIo(const Bytes& frame, uint64_t requestId, uint16_t word);
 
     QThread m_ioThread;
     QObject* m_ioContext = nullptr;  // lives in m_ioThread
     QSerialPort* m_port = nullptr;   // I/O thread only
+    int m_errorCount = 0;            // I/O thread only: read and write errors of the last burst
+    std::chrono::steady_clock::time_point m_errorWindowStart;
 
     mutable std::mutex m_mutex;  // everything below, and m_stream
     std::condition_variable m_ackArrived;

@@ -55,8 +55,11 @@ TEST(SimExtension, ProcedureWithProgressResultAndBootloaderPersonality) {
     });
     // Reset into the bootloader, which answers without command mode and ignores 0x00FF.
     sensor.addHandler(0x0074, [](SimContext& ctx, const Request&) { ctx.setPersonality(Personality::Bootloader, 115200); });
+    // Answers after a while, long enough for several report periods to pass in silence.
     sensor.addHandler(
-        0x0070, [](SimContext& ctx, const Request& r) { ctx.ack(r.word, 0, {1, 0, 0, 0}); }, Personality::Bootloader);
+        0x0070,
+        [](SimContext& ctx, const Request& r) { ctx.schedule(50, [&ctx, w = r.word]() { ctx.ack(w, 0, {1, 0, 0, 0}); }); },
+        Personality::Bootloader);
     sensor.addHandler(
         0x0075, [](SimContext& ctx, const Request& r) {
             ctx.ack(r.word, 0, {0, 0, 0, 0});
@@ -74,14 +77,14 @@ TEST(SimExtension, ProcedureWithProgressResultAndBootloaderPersonality) {
     host.request(0x0074);
     ASSERT_TRUE(waitFor([&]() { return sensor.personality() == Personality::Bootloader; }));
     EXPECT_FALSE(sensor.inCommandMode());
+    const uint64_t reports = sensor.reportFramesSent();
     host.request(0x00FF, {2, 0});
     host.request(0x0070);
     EXPECT_EQ(host.awaitFrame(0x0170), (Bytes{0, 0, 1, 0, 0, 0}));
     EXPECT_FALSE(host.awaitFrame(0x01FF, 0));  // ignored, and it came first
-    const uint64_t reports = sensor.reportFramesSent();
+    EXPECT_EQ(sensor.reportFramesSent(), reports);  // no output in the bootloader
     host.request(0x0075);
     ASSERT_TRUE(host.awaitFrame(0x0175));
-    EXPECT_EQ(sensor.reportFramesSent(), reports);  // no output in the bootloader
     ASSERT_TRUE(waitFor([&]() { return sensor.personality() == Personality::Application; }));
     EXPECT_EQ(sensor.mode(), quenta_sim::kModeEngineering);  // the initial mode after the restart
     EXPECT_TRUE(waitFor([&]() { return sensor.reportFramesSent() > reports; }));
