@@ -1,0 +1,71 @@
+#include "GenerationCommands.h"
+
+#include <cmath>
+
+#include "Korvel_Common.h"
+
+uint16_t CoefficientWord(double coefficient) {
+    const double scaled = coefficient * 10.0;
+    if (!(scaled > 0.0))  // also NaN
+        return 0;
+    if (scaled >= 65535.0)
+        return 65535;
+    // Decimal input such as 2.05 lands a hair below the half in binary; nudge it back.
+    return uint16_t(std::lround(scaled + 1e-9));
+}
+
+std::array<uint8_t, 6> GenerationStartPayload(double motionCoefficient, double motionlessCoefficient) {
+    const uint16_t words[3] = {CoefficientWord(motionCoefficient), kGenerationMiddleWord,
+                               CoefficientWord(motionlessCoefficient)};
+    std::array<uint8_t, 6> payload{};
+    for (int i = 0; i < 3; ++i) {
+        payload[size_t(2 * i)] = uint8_t(words[i]);
+        payload[size_t(2 * i + 1)] = uint8_t(words[i] >> 8);
+    }
+    return payload;
+}
+
+namespace {
+
+// Splits a 4-byte acknowledgement into its status and value words.
+bool SplitStatusAndValue(const uint8_t* data, uint32_t length, uint16_t& status, uint16_t& value) {
+    if (!data || length != 4)
+        return false;
+    status = uint16_t(data[0] | data[1] << 8);
+    value = uint16_t(data[2] | data[3] << 8);
+    return true;
+}
+
+}  // namespace
+
+uint16_t CheckGenerationProgressAck(eRADAR_PROTOCOL_VERSION, const uint8_t* data, uint32_t length,
+                                    uint64_t context) {
+    uint16_t status = 0, value = 0;
+    if (!SplitStatusAndValue(data, length, status, value))
+        return RADAR_STATUS_BAD_ACK;
+    if (auto* progress = reinterpret_cast<int32_t*>(context))
+        *progress = value;
+    return status;
+}
+
+uint16_t CheckGenerationResultAck(eRADAR_PROTOCOL_VERSION, const uint8_t* data, uint32_t length,
+                                  uint64_t context) {
+    uint16_t status = 0, value = 0;
+    if (!SplitStatusAndValue(data, length, status, value))
+        return RADAR_STATUS_BAD_ACK;
+    if (auto* mask = reinterpret_cast<uint16_t*>(context))
+        *mask = value;
+    return status;
+}
+
+std::string InterferenceDistanceList(uint16_t mask, double rangeResolution) {
+    std::string list;
+    for (int gate = 0; gate < 16; ++gate) {
+        if (!(mask & (1u << gate)))
+            continue;
+        if (!list.empty())
+            list += ',';
+        list += StringFormat("%.1f", gate * rangeResolution);
+    }
+    return list;
+}

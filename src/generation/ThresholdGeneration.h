@@ -1,0 +1,31 @@
+#pragma once
+// The sensor's threshold generation as one blocking sequence, for a worker thread or the CLI:
+// command mode, start (0x0009), progress polling (0x000A) until 100 %, result query (0x0014),
+// command mode left on every path.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+#include "Korvel_DataProcess.h"
+
+struct GenerationOutcome {
+    bool success = false;  // the result query answered with status 0
+    uint16_t status = 0;   // status of the result query; 0 when it was never sent
+    uint16_t mask = 0;     // interference mask, bit i = gate i
+};
+
+struct GenerationTiming {
+    uint32_t pollIntervalMs = 500;
+    int requestTimeoutMs = 2000;
+    // A sensor stuck below 100 % would keep the dialog from ever closing; after this many
+    // queries the run ends as failed.
+    int maxProgressQueries = 1200;
+};
+
+// onProgress gets every percentage the sensor reported, in order. stop (optional) ends the
+// polling early, as a failed run.
+GenerationOutcome RunThresholdGeneration(KORVEL_RADAR_DEVICE device, double motionCoefficient,
+                                         double motionlessCoefficient,
+                                         const std::function<void(int percent)>& onProgress,
+                                         const std::atomic<bool>* stop = nullptr,
+                                         const GenerationTiming& timing = {});
