@@ -175,6 +175,7 @@ void CDownloadDlg::ShowMessageBox(const QString& text, const QString& caption, Q
 
 void CDownloadDlg::OnDownloadButton() {
     if (IsFileExistW(m_downloadPath)) {
+        m_taskPath = m_downloadPath;
         StartTask(kTaskDownload, "Download");
         return;
     }

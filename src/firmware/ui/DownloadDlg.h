@@ -98,7 +98,9 @@ private:
     QWidget* m_skin = nullptr;
     QString m_skinFile;
     std::string m_downloadPath;
-    std::string m_taskVersion;  // the version task 2 fetches, read from the list when it starts
+    // What a task works on, taken on the interface thread when it starts.
+    std::string m_taskPath;
+    std::string m_taskVersion;
 
     QLabel* m_runningMode = nullptr;
     QLabel* m_deviceId = nullptr;

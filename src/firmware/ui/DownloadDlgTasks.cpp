@@ -49,7 +49,7 @@ void CDownloadDlg::EnableWindows(bool enable) {
 
 void CDownloadDlg::ThreadFunc(uint64_t task) {
     switch (task) {
-    case kTaskDownload: m_session->DownloadFirmware(*this, m_session->Partition(), m_downloadPath); break;
+    case kTaskDownload: m_session->DownloadFirmware(*this, m_session->Partition(), m_taskPath); break;
     case kTaskFirmwareInfo: m_session->GetFirmwareInfo(*this); break;
     case kTaskGetAndDownload: GetAndDownload(*m_session, *this, m_taskVersion, this); break;
     default: break;
