@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTimer>
 #include <algorithm>
 
 #include "DataProcessDlg.h"
@@ -55,7 +56,8 @@ CKorvel_Quenta_ToolDlg::CKorvel_Quenta_ToolDlg(QWidget* parent) : QDialog(parent
     LoadSerialSettingsFromConfig();
 
     m_eula = Korvel_EULADlg_Create(this, "Tamsen-Pradix_TOOL", nullptr);
-    Korvel_EULADlg_CheckShowEULA(m_eula);
+    // Asked once the window is on screen, so the agreement opens over it rather than before it.
+    QTimer::singleShot(0, this, [this] { Korvel_EULADlg_CheckShowEULA(m_eula); });
 
     m_link.Create(this);
     m_paramPage->SetDevice(m_link.Device());
