@@ -9,3 +9,4 @@
 #include "common_text.h"
 #include "common_time.h"
 #include "common_delaymsg.h"
+#include "common_unzip.h"
