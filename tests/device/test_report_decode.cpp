@@ -18,13 +18,24 @@ TEST(ReportDecode, EnergiesToDbKnownValues) {
         {0, 0.0}, {1, 0.0}, {-1, 0.0}, {-1000, 0.0}, {INT32_MIN, 0.0},
         {10, 10.0}, {100, 20.0}, {1000000, 60.0}, {2, 3.010299956639812}, {INT32_MAX, 93.31929865381183},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.energy);
-        EXPECT_DOUBLE_EQ(EnergyToDb(c.energy), c.db);
-        double batch = -1;
-        EnergiesToDb(&c.energy, &batch, 1);
-        EXPECT_DOUBLE_EQ(batch, c.db);
+    // Each case alone and all of them in one run, repeated so that vector steps see them too.
+    std::vector<int32_t> energies;
+    std::vector<double> expected;
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        for (const Case& c : cases) energies.push_back(c.energy), expected.push_back(c.db);
     }
+    for (const EnergyDbKernel& kernel : AvailableEnergyDbKernels()) {
+        SCOPED_TRACE(kernel.name);
+        std::vector<double> db(energies.size(), -1.0);
+        kernel.convert(energies.data(), db.data(), energies.size());
+        for (size_t i = 0; i < energies.size(); ++i) {
+            EXPECT_DOUBLE_EQ(db[i], expected[i]) << energies[i];
+            double single = -1;
+            kernel.convert(&energies[i], &single, 1);
+            EXPECT_DOUBLE_EQ(single, expected[i]) << energies[i];
+        }
+    }
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(EnergyToDb(c.energy), c.db) << c.energy;
 }
 
 TEST(ReportDecode, EnergiesToDbAgreesWithLibraryLogarithm) {
@@ -32,18 +43,21 @@ TEST(ReportDecode, EnergiesToDbAgreesWithLibraryLogarithm) {
     std::vector<int32_t> energies;
     for (int32_t v = 2; v < 70000; ++v) energies.push_back(v);
     std::mt19937 rng(7);
-    for (int i = 0; i < 200000; ++i) energies.push_back(static_cast<int32_t>(rng() >> 1));
-    std::vector<double> db(energies.size());
-    EnergiesToDb(energies.data(), db.data(), energies.size());
-    size_t off = 0;
-    for (size_t i = 0; i < energies.size(); ++i) {
-        const double expected = 10.0 * std::log10(static_cast<double>(energies[i]));
-        // Within a few units in the last place (what EXPECT_DOUBLE_EQ accepts).
-        if (std::fabs(db[i] - expected) > 4 * std::nextafter(expected, 1e9) - 4 * expected) {
-            if (++off < 5) ADD_FAILURE() << energies[i] << ": " << db[i] << " vs " << expected;
+    for (int i = 0; i < 200001; ++i) energies.push_back(static_cast<int32_t>(rng() >> 1));
+    for (const EnergyDbKernel& kernel : AvailableEnergyDbKernels()) {
+        SCOPED_TRACE(kernel.name);
+        std::vector<double> db(energies.size());
+        kernel.convert(energies.data(), db.data(), energies.size());
+        size_t off = 0;
+        for (size_t i = 0; i < energies.size(); ++i) {
+            const double expected = 10.0 * std::log10(static_cast<double>(energies[i]));
+            // Within a few units in the last place (what EXPECT_DOUBLE_EQ accepts).
+            if (std::fabs(db[i] - expected) > 4 * (std::nextafter(expected, 1e9) - expected)) {
+                if (++off < 5) ADD_FAILURE() << energies[i] << ": " << db[i] << " vs " << expected;
+            }
         }
+        EXPECT_EQ(off, 0u);
     }
-    EXPECT_EQ(off, 0u);
 }
 
 TEST(ReportDecode, FieldsAreLittleEndianAtTheirOffsets) {
