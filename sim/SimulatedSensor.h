@@ -97,6 +97,8 @@ public:
     virtual std::mt19937& random() = 0;
 };
 
+// Runs on the sensor thread with the sensor's state locked: it must not block (use
+// SimContext::schedule to answer later).
 using Handler = std::function<void(SimContext& ctx, const Request& request)>;
 
 class SimulatedSensor {
