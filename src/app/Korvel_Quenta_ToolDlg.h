@@ -70,6 +70,8 @@ protected:
 private:
     void CreateControls();
     void CreatePages();
+    // The three pages and the firmware window.
+    std::array<QWidget*, 4> Pages() const;
     void RecordLayout();
     void LoadSerialSettingsFromConfig();
     void WriteSerialSettingsToConfig();

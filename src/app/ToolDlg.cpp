@@ -68,8 +68,7 @@ CKorvel_Quenta_ToolDlg::CKorvel_Quenta_ToolDlg(QWidget* parent) : QDialog(parent
     m_capturePage->SetParameterSet(&m_params);
 
     const QRect pageArea = m_pageArea->geometry();
-    for (QWidget* page : {static_cast<QWidget*>(m_paramPage), static_cast<QWidget*>(m_realtimePage),
-                          static_cast<QWidget*>(m_capturePage), static_cast<QWidget*>(m_downloadDlg)})
+    for (QWidget* page : Pages())
         page->setGeometry(pageArea);
 
     CopySerialSettingsToFirmware();
@@ -78,9 +77,8 @@ CKorvel_Quenta_ToolDlg::CKorvel_Quenta_ToolDlg(QWidget* parent) : QDialog(parent
     m_pageArea->hide();
     m_version->hide();
     m_pageButtons->button(IDC_PAGE_PARAM)->setChecked(true);
-    m_realtimePage->hide();
-    m_capturePage->hide();
-    m_downloadDlg->hide();
+    for (QWidget* page : Pages())
+        page->hide();
     m_paramPage->show();
     m_connect->setEnabled(true);
 
@@ -182,9 +180,12 @@ void CKorvel_Quenta_ToolDlg::CreatePages() {
     m_realtimePage = new CObjectInfoDlg(this);
     m_capturePage = new CDataProcessDlg(this);
     m_downloadDlg = new CDownloadDlg(this);
-    for (QWidget* page : {static_cast<QWidget*>(m_paramPage), static_cast<QWidget*>(m_realtimePage),
-                          static_cast<QWidget*>(m_capturePage), static_cast<QWidget*>(m_downloadDlg)})
+    for (QWidget* page : Pages())
         page->setFont(font());
+}
+
+std::array<QWidget*, 4> CKorvel_Quenta_ToolDlg::Pages() const {
+    return {m_paramPage, m_realtimePage, m_capturePage, m_downloadDlg};
 }
 
 void CKorvel_Quenta_ToolDlg::RecordLayout() {

@@ -14,10 +14,8 @@ void CKorvel_Quenta_ToolDlg::OnPageChosen(int id) {
     if (!button)
         return;
     button->setChecked(true);
-    m_paramPage->hide();
-    m_realtimePage->hide();
-    m_capturePage->hide();
-    m_downloadDlg->hide();
+    for (QWidget* page : Pages())
+        page->hide();
     switch (id) {
     case IDC_PAGE_PARAM: m_paramPage->show(); break;
     case IDC_PAGE_REALTIME: m_realtimePage->show(); break;
