@@ -309,8 +309,10 @@ void CObjectInfoDlg::ShowError(int textId) {
 // ---- Worker thread ---------------------------------------------------------------------------
 
 void CObjectInfoDlg::OnRealtimeReport(const RadarReport& report) {
+    // Posted before the charts ask for their repaints and ahead of pending ones, so the target
+    // text never waits behind a chart paint. The report is already stored for it.
+    QCoreApplication::postEvent(this, new QEvent(kReportArrivedEvent), Qt::HighEventPriority);
     m_chartSet->Feed(report);
-    QCoreApplication::postEvent(this, new QEvent(kReportArrivedEvent));
 }
 
 void CObjectInfoDlg::OnRealtimeLinkLost() { QCoreApplication::postEvent(this, new QEvent(kLinkLostEvent)); }
