@@ -11,28 +11,24 @@
 #endif
 #include <immintrin.h>
 
-#include <cmath>
-
 #include "EnergyDbKernel.h"
 
 namespace {
 
-struct Table {
-    double inverse[16];    // 1 / c_j rounded, c_j = 1 + (j + 0.5) / 16
-    double logCentre[16];  // -ln(inverse[j]), so that the rounding of inverse[j] cancels
+// c_j = 1 + (j + 0.5) / 16. kInverse[j] is 1 / c_j rounded to double; kLogCentre[j] is
+// -ln(kInverse[j]) (computed in extended precision), so that the rounding of kInverse cancels.
+alignas(64) constexpr double kInverse[16] = {
+    0x1.f07c1f07c1f08p-1, 0x1.d41d41d41d41dp-1, 0x1.bacf914c1badp-1,  0x1.a41a41a41a41ap-1,
+    0x1.8f9c18f9c18fap-1, 0x1.7d05f417d05f4p-1, 0x1.6c16c16c16c17p-1, 0x1.5c9882b931057p-1,
+    0x1.4e5e0a72f0539p-1, 0x1.4141414141414p-1, 0x1.3521cfb2b78c1p-1, 0x1.29e4129e4129ep-1,
+    0x1.1f7047dc11f7p-1,  0x1.15b1e5f75270dp-1, 0x1.0c9714fbcda3bp-1, 0x1.041041041041p-1,
 };
-
-const Table& GetTable() {
-    static const Table table = [] {
-        Table t{};
-        for (int j = 0; j < 16; ++j) {
-            t.inverse[j] = 1.0 / (1.0 + (j + 0.5) / 16.0);
-            t.logCentre[j] = static_cast<double>(-std::log(static_cast<long double>(t.inverse[j])));
-        }
-        return t;
-    }();
-    return table;
-}
+alignas(64) constexpr double kLogCentre[16] = {
+    0x1.f829b0e7832f8p-6, 0x1.6f0d28ae56b4ep-4, 0x1.29552f81ff521p-3, 0x1.9525a9cf456b6p-3,
+    0x1.fb9186d5e3e29p-3, 0x1.2e8e2bae11d31p-2, 0x1.5d1bdbf5809cap-2, 0x1.89a3386c1425bp-2,
+    0x1.b44f77bcc8f64p-2, 0x1.dd46a04c1c4a1p-2, 0x1.02552a5a5d0ffp-1, 0x1.154c3d2f4d5eap-1,
+    0x1.2795e1289b11bp-1, 0x1.393e0d3562a1ap-1, 0x1.4a4f85db03ebbp-1, 0x1.5ad404c359f2dp-1,
+};
 
 constexpr double kLn2Hi = 0x1.62e42fefa3800p-1;  // few bits, so k * kLn2Hi is exact
 constexpr double kLn2Lo = 0x1.ef35793c76730p-45;
@@ -40,9 +36,8 @@ constexpr double kLn2Lo = 0x1.ef35793c76730p-45;
 }  // namespace
 
 void ConvertEnergiesAvx512(const int32_t* energy, double* db, size_t count) {
-    const Table& table = GetTable();
-    const __m512d inverseLow = _mm512_loadu_pd(table.inverse), inverseHigh = _mm512_loadu_pd(table.inverse + 8);
-    const __m512d logLow = _mm512_loadu_pd(table.logCentre), logHigh = _mm512_loadu_pd(table.logCentre + 8);
+    const __m512d inverseLow = _mm512_load_pd(kInverse), inverseHigh = _mm512_load_pd(kInverse + 8);
+    const __m512d logLow = _mm512_load_pd(kLogCentre), logHigh = _mm512_load_pd(kLogCentre + 8);
     const __m512i mantissaMask = _mm512_set1_epi64(0x000fffffffffffffLL);
     const __m512i oneBits = _mm512_set1_epi64(0x3ff0000000000000LL);
     const __m512i two52Bits = _mm512_set1_epi64(0x4330000000000000LL);
