@@ -53,5 +53,6 @@ std::string Korvel_Upgrade_LastError();
 
 // Writes a service into folder (index.json and one package with APP0.bin and APP1.bin) that
 // offers a version newer than sensorVersion; returns the version it offers, "" on failure.
-// Used to let the simulated sensor be updated out of the box.
+// Used to let the simulated sensor be updated out of the box; an index.json already there that
+// it did not write is left alone ("" then).
 std::string Korvel_Upgrade_WriteDemoService(const std::string& folder, const std::string& sensorVersion);

@@ -1,4 +1,5 @@
 #include <QCryptographicHash>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -55,11 +56,23 @@ bool WriteZip(const std::string& path, const std::vector<std::pair<std::string, 
     return zip_close(archive) == 0;
 }
 
+// An index there that this function did not write is the user's own service: left alone.
+bool IsForeignIndex(const fs::path& index) {
+    QFile file(QString::fromStdString(index.string()));
+    if (!file.exists())
+        return false;
+    if (!file.open(QIODevice::ReadOnly))
+        return true;
+    return !QJsonDocument::fromJson(file.readAll()).object().value("demo").toBool();
+}
+
 }  // namespace
 
 std::string Korvel_Upgrade_WriteDemoService(const std::string& folder, const std::string& sensorVersion) {
     const std::string version = NextVersion(sensorVersion);
     const fs::path root(folder);
+    if (IsForeignIndex(root / "index.json"))
+        return {};
     const fs::path package = root / version / "firmware.zip";
     std::error_code ec;
     fs::create_directories(package.parent_path(), ec);
@@ -81,6 +94,6 @@ std::string Korvel_Upgrade_WriteDemoService(const std::string& folder, const std
     QSaveFile index(QString::fromStdString((root / "index.json").string()));
     if (!index.open(QIODevice::WriteOnly))
         return {};
-    index.write(QJsonDocument(QJsonObject{{"versions", QJsonArray{entry}}}).toJson());
+    index.write(QJsonDocument(QJsonObject{{"demo", true}, {"versions", QJsonArray{entry}}}).toJson());
     return index.commit() ? version : std::string();
 }

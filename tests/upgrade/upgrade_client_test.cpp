@@ -141,6 +141,13 @@ TEST_F(ServiceTest, DemoServiceInTheProgramFolderWorksWithoutServer) {
     ASSERT_TRUE(unzipper.Unzip(m_home + "/download.zip", m_home + "/out", true));
     EXPECT_TRUE(fs::exists(m_home + "/out/APP0.bin"));
     EXPECT_TRUE(fs::exists(m_home + "/out/APP1.bin"));
+
+    // Written again over its own index, never over a service folder of the user's.
+    EXPECT_EQ(Korvel_Upgrade_WriteDemoService(m_home + "/FirmwareService", "v2.9"), "v2.10");
+    ASSERT_TRUE(WriteServiceIndex(m_home + "/FirmwareService", {}));
+    const std::vector<uint8_t> usersIndex = ReadAll(m_home + "/FirmwareService/index.json");
+    EXPECT_EQ(Korvel_Upgrade_WriteDemoService(m_home + "/FirmwareService", "v1.0.2"), "");
+    EXPECT_EQ(ReadAll(m_home + "/FirmwareService/index.json"), usersIndex);
 }
 
 }  // namespace
