@@ -1,0 +1,79 @@
+#pragma once
+// The noise scan: per frame of a capture or a loaded file, the motion and motionless energy of
+// each range gate in dB and the range of the strongest moving target, kept in 33 arrays of one
+// slice's length.
+//
+// Threads: one writer (the capture page's worker) and readers on the interface thread. The
+// writer stores frame i before it publishes FrameCount = i + 1 (release), and readers take only
+// frames below the count they loaded (acquire), so a frame is never read while it is written.
+// Frames at or above the count are zero by construction (zeroed when a file begins), so a reader
+// supplies zeros for them instead of reading. The only writes that touch published frames are
+// the zeroing of BeginFile; it runs under ReadLock(), which readers hold while they copy.
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+
+#include "RadarReport.h"
+
+// Thresholds the strongest target is judged against, fixed for a run.
+struct NoiseScanThresholds {
+    double trigger[kRadarGateCount] = {30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30};
+    double rangeResolution = 0.7;  // metres per gate
+};
+
+// Range of the gate whose motion dB is the largest above its threshold (strictly above both the
+// threshold and every nearer gate's dB, so an equal dB leaves the nearer gate), gate k lying at
+// k x rangeResolution; 0.0 when no gate is above its threshold.
+double StrongestTargetRange(const double motionDb[kRadarGateCount], const NoiseScanThresholds& thresholds);
+
+class CNoiseScan : public IRadarReportListener {
+public:
+    static constexpr int kSeriesCount = 2 * kRadarGateCount + 1;
+
+    CNoiseScan() = default;
+    CNoiseScan(const CNoiseScan&) = delete;
+    CNoiseScan& operator=(const CNoiseScan&) = delete;
+
+    // No run may be going on. A changed length frees the arrays and allocates zeros; false when
+    // the memory cannot be had (the length is then 0). 0 frees everything.
+    bool Resize(int sliceLength);
+    int SliceLength() const { return m_length; }
+    // Used by the frames that follow; set before a run.
+    void SetThresholds(const NoiseScanThresholds& thresholds) { m_thresholds = thresholds; }
+    const NoiseScanThresholds& Thresholds() const { return m_thresholds; }
+
+    // Writer: a file begins; the count goes back to 0 and the frames written so far become zeros.
+    void BeginFile();
+    // Writer: one frame into the arrays; false (nothing stored) once the slice is full.
+    bool AddReport(const RadarReport& report);
+    // IRadarReportListener: AddReport; asks for more while the slice has room.
+    bool OnRadarReport(const RadarReport& report) override;
+
+    int FrameCount() const { return m_frameCount.load(std::memory_order_acquire); }
+    bool Full() const { return FrameCount() >= m_length; }
+
+    // Series of SliceLength() values. Readers other than the writer read only below FrameCount().
+    const double* Motion(int gate) const { return Series(gate); }
+    const double* Motionless(int gate) const { return Series(kRadarGateCount + gate); }
+    const double* Range() const { return Series(2 * kRadarGateCount); }
+    // Bytes held by the arrays.
+    uint64_t ArrayBytes() const { return uint64_t(m_length) * kSeriesCount * sizeof(double); }
+
+    // Held by a reader while it copies published frames; BeginFile waits for it.
+    std::unique_lock<std::mutex> ReadLock() const { return std::unique_lock<std::mutex>(m_mutex); }
+
+private:
+    struct FreeDeleter {
+        void operator()(double* p) const { std::free(p); }
+    };
+    double* Series(int index) const { return m_data.get() + size_t(index) * size_t(m_length); }
+
+    std::unique_ptr<double, FreeDeleter> m_data;
+    int m_length = 0;
+    int m_written = 0;  // writer: frames stored since the arrays were last zero
+    std::atomic<int> m_frameCount{0};
+    NoiseScanThresholds m_thresholds;
+    mutable std::mutex m_mutex;
+};
