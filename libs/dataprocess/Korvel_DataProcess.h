@@ -34,7 +34,8 @@ using AckChecker = uint16_t (*)(eRADAR_PROTOCOL_VERSION version, const uint8_t* 
 
 // Link events arrive on a thread of the handle's own (never the caller's, never the port's), in
 // order; a listener may call any operation of the handle except Serial_Destroy.
-// OnRadarDeviceUpdateTransferSpeed is not delivered.
+// OnRadarDeviceUpdateTransferSpeed comes once a second while connected: bytes received and sent
+// in that second.
 class IRadarDeviceListener {
 public:
     virtual ~IRadarDeviceListener() = default;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QSerialPort>
+#include <QTimer>
 
 #include <chrono>
 #include <memory>
@@ -130,6 +131,10 @@ bool RadarLink::openOnIo(const PortSettings& settings) {
     QObject::connect(port, &QSerialPort::errorOccurred, m_ioContext,
                      [this](QSerialPort::SerialPortError error) { onPortError(error); });
     m_errorCount = 0;
+    m_bytesReceived = m_bytesSent = 0;
+    auto* speedTimer = new QTimer(port);  // goes with the port
+    QObject::connect(speedTimer, &QTimer::timeout, m_ioContext, [this]() { reportTransferSpeed(); });
+    speedTimer->start(1000);
     std::lock_guard<std::mutex> lock(m_mutex);
     m_open = true;
     m_announced = false;
@@ -177,6 +182,7 @@ void RadarLink::closeOnIo(bool lost) {
     if (!port) return;
     m_port = nullptr;
     QObject::disconnect(port, nullptr, m_ioContext, nullptr);
+    for (QTimer* timer : port->findChildren<QTimer*>()) QObject::disconnect(timer, nullptr, m_ioContext, nullptr);
     // A last command (a reset into the bootloader) must reach the wire before the close.
     if (!lost && port->bytesToWrite() > 0) port->waitForBytesWritten(200);
     port->close();
@@ -196,7 +202,7 @@ void RadarLink::closeOnIo(bool lost) {
     }
     m_ackArrived.notify_all();
     m_streamChanged.notify_all();
-    if (announce) m_events.post(LinkEvents::Event::Disconnected);
+    if (announce) m_events.post(LinkEvents::Kind::Disconnected);
 }
 
 bool RadarLink::isOpen() const {
@@ -210,7 +216,7 @@ void RadarLink::announceConnected() {
         if (!m_open) return;
         m_announced = true;
     }
-    m_events.post(LinkEvents::Event::Connected);
+    m_events.post(LinkEvents::Kind::Connected);
 }
 
 void RadarLink::discardInput() {
@@ -229,6 +235,7 @@ void RadarLink::readOnIo() {
     if (!m_port) return;
     const QByteArray data = m_port->readAll();
     if (data.isEmpty()) return;
+    m_bytesReceived += uint64_t(data.size());
     bool overflow = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -249,12 +256,26 @@ void RadarLink::readOnIo() {
     if (overflow) DbgOutputA(2, "Stream buffer full, bytes dropped.\r\n");
 }
 
-void RadarLink::writeOnIo(const Bytes& frame, uint64_t requestId, uint16_t word) {
-    bool ok = false;
-    if (m_port) {
-        ok = m_port->write(reinterpret_cast<const char*>(frame.data()), qint64(frame.size())) == qint64(frame.size());
-        if (ok) m_port->flush();
+void RadarLink::reportTransferSpeed() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_announced) return;
     }
+    m_events.post({LinkEvents::Kind::TransferSpeed, m_bytesReceived, m_bytesSent});
+    m_bytesReceived = m_bytesSent = 0;
+}
+
+bool RadarLink::writeToPort(const Bytes& frame) {
+    if (!m_port ||
+        m_port->write(reinterpret_cast<const char*>(frame.data()), qint64(frame.size())) != qint64(frame.size()))
+        return false;
+    m_port->flush();
+    m_bytesSent += frame.size();
+    return true;
+}
+
+void RadarLink::writeOnIo(const Bytes& frame, uint64_t requestId, uint16_t word) {
+    const bool ok = writeToPort(frame);
     std::lock_guard<std::mutex> lock(m_mutex);
     if (requestId == 0 || requestId != m_requestId || m_requestState != RequestState::Waiting) return;
     if (ok) {
@@ -305,11 +326,7 @@ bool RadarLink::sendWithoutAck(uint16_t word, const uint8_t* payload, uint32_t l
     if (!isOpen()) return false;
     const Bytes frame = encodeCommandFrame(word, payload, length);
     bool ok = false;
-    runOnIo([&]() {
-        ok = m_port && m_port->write(reinterpret_cast<const char*>(frame.data()), qint64(frame.size())) ==
-                           qint64(frame.size());
-        if (ok) m_port->flush();
-    });
+    runOnIo([&]() { ok = writeToPort(frame); });
     return ok;
 }
 

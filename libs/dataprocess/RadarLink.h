@@ -73,6 +73,8 @@ private:
     void closeOnIo(bool lost);
     void readOnIo();
     void onPortError(QSerialPort::SerialPortError error);
+    bool writeToPort(const Bytes& frame);
+    void reportTransferSpeed();
     void writeOnIo(const Bytes& frame, uint64_t requestId, uint16_t word);
 
     QThread m_ioThread;
@@ -80,6 +82,8 @@ private:
     QSerialPort* m_port = nullptr;   // I/O thread only
     int m_errorCount = 0;            // I/O thread only: read and write errors of the last burst
     std::chrono::steady_clock::time_point m_errorWindowStart;
+    uint64_t m_bytesReceived = 0;    // I/O thread only: since the last speed report
+    uint64_t m_bytesSent = 0;
 
     mutable std::mutex m_mutex;  // everything below, and m_stream
     std::condition_variable m_ackArrived;

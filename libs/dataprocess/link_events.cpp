@@ -53,8 +53,13 @@ void LinkEvents::run() {
             IRadarDeviceListener* listener = m_listeners[i];
             m_calling = listener;
             lock.unlock();
-            if (event == Event::Connected) listener->OnRadarDeviceConnected(m_device);
-            else listener->OnRadarDeviceDisconnected(m_device);
+            switch (event.kind) {
+            case Kind::Connected: listener->OnRadarDeviceConnected(m_device); break;
+            case Kind::Disconnected: listener->OnRadarDeviceDisconnected(m_device); break;
+            case Kind::TransferSpeed:
+                listener->OnRadarDeviceUpdateTransferSpeed(m_device, event.received, event.sent);
+                break;
+            }
             lock.lock();
             m_calling = nullptr;
             m_changed.notify_all();

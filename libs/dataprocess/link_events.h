@@ -13,7 +13,12 @@ namespace korvel_link {
 
 class LinkEvents {
 public:
-    enum class Event { Connected, Disconnected };
+    enum class Kind { Connected, Disconnected, TransferSpeed };
+    struct Event {
+        Kind kind;
+        uint64_t received = 0;  // TransferSpeed: bytes per second each way
+        uint64_t sent = 0;
+    };
 
     explicit LinkEvents(KORVEL_RADAR_DEVICE device);
     ~LinkEvents();  // delivers what is queued, then ends the thread
@@ -24,6 +29,7 @@ public:
     // Once it returns the listener is not called any more (unless called from a listener).
     bool remove(IRadarDeviceListener* listener);
     void post(Event event);
+    void post(Kind kind) { post(Event{kind}); }
 
 private:
     void run();

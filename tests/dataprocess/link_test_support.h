@@ -32,6 +32,10 @@ struct CountingListener : IRadarDeviceListener {
         ++connected;
     }
     void OnRadarDeviceDisconnected(KORVEL_RADAR_DEVICE) override { ++disconnected; }
+    std::atomic<uint64_t> bytesReceivedReported{0};
+    void OnRadarDeviceUpdateTransferSpeed(KORVEL_RADAR_DEVICE, uint64_t received, uint64_t) override {
+        bytesReceivedReported += received;
+    }
 };
 
 struct OpenFlags {

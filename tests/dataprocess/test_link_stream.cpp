@@ -52,6 +52,8 @@ TEST_F(LinkFixture, EngineeringReportsReachTheStreamByteForByte) {
     const Bytes sent = withoutFirst(sensor->captured(), quenta_sim::encodeCommandFrame(0x01FE, {0, 0}));
     ASSERT_GE(sent.size(), stream.size());
     EXPECT_EQ(Bytes(sent.begin(), sent.begin() + std::ptrdiff_t(stream.size())), stream);
+    // The once-a-second transfer report counts them.
+    EXPECT_TRUE(waitFor([&]() { return listener.bytesReceivedReported >= 3 * 141; }));
 }
 
 TEST_F(LinkFixture, BytesArrivingWhileACommandWaitsGoToTheStreamNotTheChecker) {
