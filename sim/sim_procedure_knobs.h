@@ -79,6 +79,14 @@ public:
         auto it = m_states.find(&sensor);
         return it == m_states.end() ? nullptr : it->second;
     }
+    // Runs fn on the sensor's state under the state's own mutex; nothing for an unknown sensor.
+    template <class Fn>
+    void with(const SimulatedSensor& sensor, Fn fn) const {
+        if (auto state = find(sensor)) {
+            std::lock_guard lock(state->mutex);
+            fn(*state);
+        }
+    }
 
 private:
     mutable std::mutex m_mutex;

@@ -79,27 +79,21 @@ void installSaturation(SimulatedSensor& sensor) {
 QUENTA_SIM_REGISTER_PROCEDURE(installSaturation)
 
 void setSaturationScript(SimulatedSensor& sensor, const SaturationScript& script) {
-    if (auto state = states().find(sensor)) {
-        std::lock_guard lock(state->mutex);
-        state->script = script;
-    }
+    states().with(sensor, [&](SaturationState& state) { state.script = script; });
 }
 
 SaturationRecord saturationRecord(const SimulatedSensor& sensor) {
-    auto state = states().find(sensor);
-    if (!state)
-        return {};
-    std::lock_guard lock(state->mutex);
-    return state->record;
+    SaturationRecord record;
+    states().with(sensor, [&](SaturationState& state) { record = state.record; });
+    return record;
 }
 
 void powerCycle(SimulatedSensor& sensor) {
-    if (auto state = states().find(sensor)) {
-        std::lock_guard lock(state->mutex);
-        ++state->record.powerCycles;
-        state->armed = state->prepared;
-        state->prepared = false;
-    }
+    states().with(sensor, [](SaturationState& state) {
+        ++state.record.powerCycles;
+        state.armed = state.prepared;
+        state.prepared = false;
+    });
     sensor.post([](SimContext& ctx) { ctx.setPersonality(Personality::Application); });
 }
 

@@ -91,18 +91,13 @@ uint32_t generatedMotionNoise(int gate) { return uint32_t(500 - 20 * gate); }
 uint32_t generatedMotionlessNoise(int gate) { return uint32_t(400 - 10 * gate); }
 
 void setGenerationScript(SimulatedSensor& sensor, const GenerationScript& script) {
-    if (auto state = states().find(sensor)) {
-        std::lock_guard lock(state->mutex);
-        state->script = script;
-    }
+    states().with(sensor, [&](GenerationState& state) { state.script = script; });
 }
 
 GenerationRecord generationRecord(const SimulatedSensor& sensor) {
-    auto state = states().find(sensor);
-    if (!state)
-        return {};
-    std::lock_guard lock(state->mutex);
-    return state->record;
+    GenerationRecord record;
+    states().with(sensor, [&](GenerationState& state) { record = state.record; });
+    return record;
 }
 
 }  // namespace quenta_sim

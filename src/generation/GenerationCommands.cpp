@@ -27,35 +27,26 @@ std::array<uint8_t, 6> GenerationStartPayload(double motionCoefficient, double m
 
 namespace {
 
-// Splits a 4-byte acknowledgement into its status and value words.
-bool SplitStatusAndValue(const uint8_t* data, uint32_t length, uint16_t& status, uint16_t& value) {
+// Status word then value word, exactly 4 bytes; the value goes through context as a T.
+template <class T>
+uint16_t CheckStatusAndValue(const uint8_t* data, uint32_t length, uint64_t context) {
     if (!data || length != 4)
-        return false;
-    status = uint16_t(data[0] | data[1] << 8);
-    value = uint16_t(data[2] | data[3] << 8);
-    return true;
+        return RADAR_STATUS_BAD_ACK;
+    if (auto* value = reinterpret_cast<T*>(context))
+        *value = T(data[2] | data[3] << 8);
+    return uint16_t(data[0] | data[1] << 8);
 }
 
 }  // namespace
 
 uint16_t CheckGenerationProgressAck(eRADAR_PROTOCOL_VERSION, const uint8_t* data, uint32_t length,
                                     uint64_t context) {
-    uint16_t status = 0, value = 0;
-    if (!SplitStatusAndValue(data, length, status, value))
-        return RADAR_STATUS_BAD_ACK;
-    if (auto* progress = reinterpret_cast<int32_t*>(context))
-        *progress = value;
-    return status;
+    return CheckStatusAndValue<int32_t>(data, length, context);
 }
 
 uint16_t CheckGenerationResultAck(eRADAR_PROTOCOL_VERSION, const uint8_t* data, uint32_t length,
                                   uint64_t context) {
-    uint16_t status = 0, value = 0;
-    if (!SplitStatusAndValue(data, length, status, value))
-        return RADAR_STATUS_BAD_ACK;
-    if (auto* mask = reinterpret_cast<uint16_t*>(context))
-        *mask = value;
-    return status;
+    return CheckStatusAndValue<uint16_t>(data, length, context);
 }
 
 std::string InterferenceDistanceList(uint16_t mask, double rangeResolution) {
