@@ -70,9 +70,7 @@ TEST(CaptureReader, FilesOfEveryShape) {
         const CaptureLoadResult result = reader.Load(path, listener, c.limit);
         EXPECT_TRUE(result.opened);
         EXPECT_FALSE(result.readError);
-        std::vector<uint16_t> ranges;
-        for (const SeenReport& r : listener.seen) ranges.push_back(r.rangeCm);
-        EXPECT_EQ(ranges, c.ranges);
+        EXPECT_EQ(listener.Ranges(), c.ranges);
         EXPECT_EQ(result.reports, c.ranges.size());
         EXPECT_EQ(reader.Stats().badTailers, c.badTailers);
         EXPECT_EQ(log.count, static_cast<int>(c.badTailers));

@@ -23,9 +23,7 @@ std::vector<uint16_t> LoadRanges(const std::string& path) {
     CCaptureFileReader reader;
     CRecordingListener listener;
     reader.Load(path, listener);
-    std::vector<uint16_t> ranges;
-    for (const SeenReport& r : listener.seen) ranges.push_back(r.rangeCm);
-    return ranges;
+    return listener.Ranges();
 }
 }  // namespace
 
@@ -121,9 +119,7 @@ TEST(CaptureRecorder, TheBlockThatCompletesASliceIsWrittenWholeAndItsRestCountsN
     // Frame 3 is split over two files, frame 6 arrived after the slice was full: neither counts.
     EXPECT_EQ(LoadRanges(recorder.Files()[1]), (std::vector<uint16_t>{4, 5, 6}));
     EXPECT_EQ(LoadRanges(recorder.Files()[2]), (std::vector<uint16_t>{7}));
-    std::vector<uint16_t> seen;
-    for (const SeenReport& r : listener.seen) seen.push_back(r.rangeCm);
-    EXPECT_EQ(seen, (std::vector<uint16_t>{1, 2, 4, 5, 7}));
+    EXPECT_EQ(listener.Ranges(), (std::vector<uint16_t>{1, 2, 4, 5, 7}));
 }
 
 TEST(CaptureRecorder, WithoutSlicingAndWithoutAFileTheScanGoesOn) {

@@ -66,6 +66,12 @@ inline SeenReport Seen(const RadarReport& r) {
     return {r.state, r.rangeCm, r.motionEnergy[0], r.motionEnergy[15], r.motionlessEnergy[0], r.motionlessEnergy[15]};
 }
 
+inline std::vector<uint16_t> RangesOf(const std::vector<SeenReport>& seen) {
+    std::vector<uint16_t> ranges;
+    for (const SeenReport& r : seen) ranges.push_back(r.rangeCm);
+    return ranges;
+}
+
 class CRecordingListener : public IRadarReportListener {
 public:
     bool OnRadarReport(const RadarReport& report) override {
@@ -73,6 +79,7 @@ public:
         last = report;
         return stopAfter == 0 || seen.size() % stopAfter != 0;
     }
+    std::vector<uint16_t> Ranges() const { return RangesOf(seen); }
     std::vector<SeenReport> seen;
     RadarReport last;
     size_t stopAfter = 0;  // end the scan after every n-th report

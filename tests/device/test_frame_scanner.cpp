@@ -59,11 +59,7 @@ Outcome Reference(const Bytes& stream) {
     return out;
 }
 
-std::vector<uint16_t> Ranges(const Outcome& o) {
-    std::vector<uint16_t> ranges;
-    for (const SeenReport& r : o.reports) ranges.push_back(r.rangeCm);
-    return ranges;
-}
+std::vector<uint16_t> Ranges(const Outcome& o) { return RangesOf(o.reports); }
 
 struct StreamCase {
     const char* name;
@@ -266,7 +262,7 @@ TEST(FrameScanner, StopFlagEndsTheScanAndKeepsTheBytes) {
 
     stop = false;
     EXPECT_TRUE(scanner.Feed(nullptr, 0, listener));
-    EXPECT_EQ(Ranges({listener.seen, {}, 0, 0}), (std::vector<uint16_t>{1, 2}));
+    EXPECT_EQ(listener.Ranges(), (std::vector<uint16_t>{1, 2}));
 }
 
 TEST(FrameScanner, ListenerCanEndTheScanAfterAReport) {
