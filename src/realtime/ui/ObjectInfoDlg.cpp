@@ -15,6 +15,8 @@
 #include "PictureResources.h"
 #include "RealtimeCharts.h"
 #include "RealtimeDisplayRules.h"
+#include "SaturateCalibrationDlg.h"
+#include "SensingGeneratorDlg.h"
 #include "SleepInhibitor.h"
 #include "StringTable.h"
 #include "UiFont.h"
@@ -31,10 +33,9 @@ constexpr int kTextAbnormalPower = 10303;
 constexpr int kTextInterference = 10304;
 constexpr uint32_t kRangeLineColor = 0xFFFFFF;     // COLORREF
 constexpr uint32_t kAbnormalLineColor = 0x0000FF;  // COLORREF red
-constexpr double kDefaultCoefficient = 2.0;
 
 CObjectInfoDlg::DialogHooks& Hooks() {
-    static CObjectInfoDlg::DialogHooks hooks;
+    static CObjectInfoDlg::DialogHooks hooks{CreateSaturateCalibrationDlg, RunSensingGeneratorDlg};
     return hooks;
 }
 

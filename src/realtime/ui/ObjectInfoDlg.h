@@ -42,8 +42,8 @@ public:
     // Posted by the worker when it ended because the link went away.
     static constexpr QEvent::Type kLinkLostEvent = QEvent::Type(QEvent::User + 0x101);
 
-    // Dialogs of the threshold generation library, installed by the application. Without them
-    // the button and the gesture open nothing.
+    // The dialogs the page opens; by default those of the threshold generation library. Tests
+    // replace them; an empty hook opens nothing.
     struct DialogHooks {
         // Creates the saturation detection dialog, hidden, with parent as owner.
         std::function<QWidget*(QWidget* parent, KORVEL_RADAR_DEVICE device)> createSaturationDialog;

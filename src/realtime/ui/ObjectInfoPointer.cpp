@@ -109,5 +109,6 @@ void CObjectInfoDlg::HandleGestureRelease(QPoint point, bool ctrl) {
     if (!m_running && IsConnected() && m_saturationDialog) {
         m_saturationDialog->show();
         m_saturationDialog->raise();
+        m_saturationDialog->activateWindow();
     }
 }
