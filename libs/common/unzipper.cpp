@@ -294,12 +294,17 @@ bool CUnzipper::Unzip(const std::string& archivePath, const std::string& folder,
         m_error = "entry list is inconsistent";
         return false;
     }
-    const fs::path target = fs::path(folder).lexically_normal();
-    fs::path parent = target.parent_path();
+    fs::path target = fs::path(folder).lexically_normal();
+    if (!target.has_filename())
+        target = target.parent_path();  // "out/" names the folder "out"
+    if (target.empty() || target == target.root_path()) {
+        m_error = "no folder to unpack into";
+        return false;
+    }
     std::error_code ec;
-    if (!parent.empty())
+    if (const fs::path parent = target.parent_path(); !parent.empty())
         fs::create_directories(parent, ec);
-    const fs::path staged = FreshSibling(target.has_filename() ? target : target.parent_path(), ".unpack-");
+    const fs::path staged = FreshSibling(target, ".unpack-");
     if (ec || staged.empty() || !fs::create_directory(staged, ec)) {
         m_error = "cannot create a folder beside " + folder;
         return false;

@@ -32,7 +32,7 @@ TEST_F(UnzipTest, UnpacksNestedEntriesAndReplacesTheOldFolder) {
     WriteAll(Path("out/stale.bin"), Bytes("old"));
 
     CUnzipper unzipper;
-    ASSERT_TRUE(unzipper.Unzip(Path("p.zip"), Path("out"), true)) << unzipper.LastError();
+    ASSERT_TRUE(unzipper.Unzip(Path("p.zip"), Path("out") + "/", true)) << unzipper.LastError();
     EXPECT_EQ(ReadAll(Path("out/APP0.bin")), Bytes("zero"));
     EXPECT_EQ(ReadAll(Path("out/sub/APP1.bin")), Bytes("one"));
     EXPECT_EQ(Listing(), (std::set<std::string>{"p.zip", "out", "out/APP0.bin", "out/sub", "out/sub/APP1.bin"}));
