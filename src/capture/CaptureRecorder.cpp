@@ -15,6 +15,7 @@ bool CCaptureRecorder::Start(const std::string& folder, uint32_t sliceFrames) {
     m_folder = folder;
     m_sliceFrames = sliceFrames;
     m_sliceCount = 0;
+    m_nextFileDue = false;
     m_files.clear();
     m_scanner.Reset();
     m_scanner.ResetStats();
@@ -32,6 +33,12 @@ bool CCaptureRecorder::CSliceCounter::OnRadarReport(const RadarReport& report) {
 }
 
 void CCaptureRecorder::OnBlock(const uint8_t* data, size_t length) {
+    // The next slice's file is made when its first block arrives, so a stop right after a full
+    // slice leaves no empty file behind.
+    if (m_nextFileDue) {
+        m_nextFileDue = false;
+        OpenNextFile();
+    }
     m_writer.Write(data, length);
     m_sliceDone = false;
     m_scanner.Feed(data, length, m_counter);
@@ -39,7 +46,7 @@ void CCaptureRecorder::OnBlock(const uint8_t* data, size_t length) {
         m_writer.Close();
         m_scanner.Reset();
         m_sliceCount = 0;
-        OpenNextFile();
+        m_nextFileDue = true;
     }
 }
 

@@ -24,7 +24,8 @@ public:
     // Closes the current file.
     void Stop();
 
-    // Every file opened so far, in order; the last is the current one.
+    // Every file opened so far, in order; the last is the current one (or, right after a slice
+    // was completed, the one just closed).
     const std::vector<std::string>& Files() const { return m_files; }
     const CCaptureFileWriter& Writer() const { return m_writer; }
     uint32_t FramesInSlice() const { return m_sliceCount; }
@@ -51,4 +52,5 @@ private:
     uint32_t m_sliceFrames = 0;
     uint32_t m_sliceCount = 0;
     bool m_sliceDone = false;
+    bool m_nextFileDue = false;
 };

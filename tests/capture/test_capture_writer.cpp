@@ -79,7 +79,13 @@ TEST(CaptureRecorder, SlicesAfterFReportsUnderFreshNames) {
     CCaptureRecorder recorder(listener);
     ASSERT_TRUE(recorder.Start(folder, 3));
     const Bytes stream = Frames(1, 10);
-    for (size_t at = 0; at < stream.size(); at += kReportFrameSize) recorder.OnBlock(stream.data() + at, kReportFrameSize);
+    for (size_t at = 0; at < stream.size(); at += kReportFrameSize) {
+        recorder.OnBlock(stream.data() + at, kReportFrameSize);
+        // A full slice opens no file until more data comes.
+        if (at == 8 * kReportFrameSize) {
+            EXPECT_EQ(recorder.Files().size(), 3u);
+        }
+    }
     recorder.Stop();
 
     ASSERT_EQ(recorder.Files().size(), 4u);
