@@ -14,10 +14,10 @@ namespace {
 
 enum TextId { kTextClickPrepare = 10370, kTextPrepared = 10371, kTextPrepareFailed = 10372 };
 
-const QSize kDialogSize(420, 200);
-const QRect kPrepareRect(40, 150, 150, 30);
-const QRect kStartRect(230, 150, 150, 30);
-const QRect kStateTextRect(20, 16, 380, 120);
+const QSize kDialogSize(460, 200);
+const QRect kPrepareRect(50, 150, 160, 30);
+const QRect kStartRect(250, 150, 160, 30);
+const QRect kStateTextRect(20, 16, 420, 120);
 
 QString DialogText(int id) { return LoadDialogText(dlg::kSaturationDetection, id); }
 

@@ -26,14 +26,14 @@ constexpr int kPictureExpand = 197;
 constexpr int kPictureExpandPressed = 198;
 
 // Places of the template, in pixels.
-const QSize kDialogSize(460, 300);
+const QSize kDialogSize(540, 356);
 const QRect kExpandRect(12, 12, 20, 20);
-const QRect kLabelRects[4] = {{40, 12, 290, 20}, {40, 36, 400, 18}, {40, 62, 290, 20}, {40, 86, 400, 18}};
-const QRect kMotionEditRect(340, 10, 100, 24);
-const QRect kMotionlessEditRect(340, 60, 100, 24);
-const QRect kStateTextRect(40, 112, 400, 108);
-const QRect kProgressRect(12, 230, 436, 16);
-const QRect kButtonRect(184, 256, 92, 28);
+const QRect kLabelRects[4] = {{40, 12, 370, 20}, {40, 34, 480, 32}, {40, 70, 370, 20}, {40, 92, 480, 32}};
+const QRect kMotionEditRect(420, 10, 100, 24);
+const QRect kMotionlessEditRect(420, 68, 100, 24);
+const QRect kStateTextRect(40, 130, 480, 150);
+const QRect kProgressRect(12, 290, 516, 16);
+const QRect kButtonRect(224, 316, 92, 28);
 
 QString DialogText(int id) { return LoadDialogText(dlg::kThresholdGeneration, id); }
 
@@ -84,6 +84,8 @@ void CSensingGeneratorDlg::CreateControls() {
     for (int i = 0; i < 4; ++i) {
         m_labels[i] = new QLabel(DialogText(labelIds[i]), this);
         m_labels[i]->setGeometry(kLabelRects[i]);
+        m_labels[i]->setWordWrap(true);
+        m_labels[i]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         m_labels[i]->setObjectName(QStringLiteral("label%1").arg(labelIds[i]));
     }
     m_motionEdit = new CDigitalEdit(this);
