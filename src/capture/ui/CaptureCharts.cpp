@@ -1,0 +1,219 @@
+#include "CaptureCharts.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cstdarg>
+
+#include "StringTable.h"
+
+namespace {
+
+constexpr uint32_t kChartBackColor = 0x2A323C;
+constexpr uint32_t kEnergyWaveColor = 0xff00ff00;      // 0xAABBGGRR
+constexpr uint32_t kTriggerWaveColor = 0xff0000ff;     // red
+constexpr uint32_t kMotionlessWaveColor = 0xff00ffff;  // yellow
+constexpr uint32_t kWhite = 0xffffffff;                // 0xAARRGGBB from here on
+constexpr uint32_t kEnergyLegendColor = 0xff00ff00;
+constexpr uint32_t kTriggerLegendColor = 0xffff0000;
+constexpr uint32_t kMotionlessLegendColor = 0xffffff00;
+constexpr uint32_t kHintColor = 0x7fffffff;
+constexpr int kTextHint = 10005;
+
+// Per chart: title, unit, time label, legends (0: none) and their placement, hint label id.
+struct ChartTexts {
+    int title, titlePoints, unit, unitPoints, time;
+    int legend1, legend2;
+    uint32_t legend2Color;
+    int legendOffset, legendStep;
+    uint64_t hintId;
+};
+constexpr ChartTexts kTexts[3] = {
+    {10210, 10, 0, 8, 10212, 10213, 10214, kTriggerLegendColor, 20, 16, 6},
+    {10220, 10, 0, 8, 10222, 10223, 10224, kMotionlessLegendColor, 8, 20, 5},
+    {10230, 15, 10231, 10, 10232, 0, 0, 0, 0, 0, 3},
+};
+
+std::string FormatById(int id, ...) {
+    va_list args;
+    va_start(args, id);
+    const QString text = QString::vasprintf(LoadStringUtf8(id).c_str(), args);
+    va_end(args);
+    return text.toStdString();
+}
+
+}  // namespace
+
+CCaptureCharts::CCaptureCharts(CWaveWnd* motion, CWaveWnd* motionless, CWaveWnd* range,
+                               const DataProcessSettings& settings, const CNoiseScan& scan)
+    : m_charts{motion, motionless, range}, m_settings(settings), m_scan(scan) {}
+
+void CCaptureCharts::Configure(double scale) {
+    m_scale = scale;
+    for (int i = 0; i < 3; ++i)
+        ConfigureChart(i);
+}
+
+void CCaptureCharts::ConfigureChart(int index) {
+    const auto S = [this](double size) { return int(size * m_scale); };
+    CWaveWnd* chart = m_charts[index];
+    const ChartTexts& texts = kTexts[index];
+    const CaptureChartSettings& settings =
+        index == 0 ? m_settings.Motion : index == 1 ? m_settings.Motionless : m_settings.Distance;
+    chart->DrawListener = this;
+    chart->DrawListenerContext = uint64_t(index);
+    chart->TooltipListener = this;
+    chart->TooltipListenerContext = uint64_t(index);
+    chart->BackColor = kChartBackColor;
+
+    const int lineWidth = S(double(settings.WaveLineWidth));
+    chart->SetWaveCount(index == kRangeContext ? 1 : 2);
+    chart->SetWaveStyle(0, kEnergyWaveColor, lineWidth);
+    if (index != kRangeContext)
+        chart->SetWaveStyle(1, index == kMotionContext ? kTriggerWaveColor : kMotionlessWaveColor, lineWidth);
+    chart->PlotBackFill = 1;
+    chart->PlotBackColor = settings.ActiveColor;
+    chart->MirrorX = 1;
+    if (index == kRangeContext) {
+        chart->ValueAutoScale = 0;
+        chart->SetValueRange(0, kRangeAxisMax);
+        chart->YAxisFollowsValueRange = 0;
+        chart->ResetValueMin = 0;
+        chart->ResetValueMax = kRangeAxisMax;
+        for (CCoordinate* axis : {&chart->LeftAxis, &chart->RightAxis}) {
+            axis->Min = 0;
+            axis->Max = kRangeAxisMax;
+        }
+    } else {
+        chart->ValueAutoScale = int(settings.ValueAutoScale);
+        chart->SetValueRange(double(settings.ValueDisplayMin), double(settings.ValueDisplayMax));
+    }
+    chart->SetWholeFrames(1);
+    chart->ClearWaves();
+
+    chart->SetLabel(0, LoadStringUtf8(texts.title), S(texts.titlePoints), kWhite, CWaveWnd::AlignCenter,
+                    CWaveWnd::AlignNear, nullptr);
+    chart->SetLabel(1, texts.unit ? LoadStringUtf8(texts.unit) : std::string("dB"), S(texts.unitPoints), kWhite,
+                    CWaveWnd::AlignNear, CWaveWnd::AlignNear, nullptr);
+    chart->SetLabel(2, LoadStringUtf8(texts.time), S(8), kWhite, CWaveWnd::AlignFar, CWaveWnd::AlignFar, nullptr);
+
+    chart->LeftBandVisible = 1;
+    chart->LeftBandWidth = S(50);
+    chart->LeftBandMargins = QMargins();
+    chart->UpdateLayout();
+    chart->BottomBandVisible = 1;
+    chart->BottomBandHeight = S(24);
+    chart->BottomBandMargins = QMargins();
+    chart->UpdateLayout();
+    chart->SetXAxisFont(S(8), 0);
+    chart->SetYAxisFont(S(8));
+    for (CCoordinate* axis : {&chart->LeftAxis, &chart->RightAxis, &chart->TopAxis, &chart->BottomAxis})
+        axis->TickCount = 5;
+    chart->WheelZoomY = 1;
+    chart->DragY = 1;
+
+    chart->InitWindow();
+    chart->RecreateBuffers();
+    PlaceLegends(chart);
+    chart->SetLabel(texts.hintId, LoadStringUtf8(kTextHint), S(8), kHintColor, CWaveWnd::AlignCenter,
+                    CWaveWnd::AlignFar, nullptr);
+}
+
+void CCaptureCharts::PlaceLegends(CWaveWnd* chart) {
+    const int index = int(std::find(std::begin(m_charts), std::end(m_charts), chart) - std::begin(m_charts));
+    if (index >= int(kRangeContext))
+        return;
+    const ChartTexts& texts = kTexts[index];
+    WaveRect legend = chart->GetPlotRect();
+    legend.top += int(texts.legendOffset * m_scale);
+    chart->SetLabel(3, LoadStringUtf8(texts.legend1), int(8 * m_scale), kEnergyLegendColor, CWaveWnd::AlignFar,
+                    CWaveWnd::AlignNear, &legend);
+    legend.top += int(texts.legendStep * m_scale);
+    chart->SetLabel(4, LoadStringUtf8(texts.legend2), int(8 * m_scale), texts.legend2Color, CWaveWnd::AlignFar,
+                    CWaveWnd::AlignNear, &legend);
+}
+
+const double* CCaptureCharts::EnergySeries(int index) const {
+    switch (index) {
+    case kMotionContext: return m_scan.Motion(m_gate);
+    case kMotionlessContext: return m_scan.Motionless(m_gate);
+    default: return m_scan.Range();
+    }
+}
+
+void CCaptureCharts::AppendWindow(CWaveWnd* chart, const double* series, int frameCount) {
+    CWaveBuffer* buffer = chart->GetWaveBuffer(0);
+    const int n = m_window.Count();
+    if (!buffer || n <= 0 || !series)
+        return;
+    const int decoded = std::clamp(frameCount - m_window.start, 0, n);
+    if (decoded == n) {
+        buffer->AppendSamples(series + m_window.start, n);
+        return;
+    }
+    // Frames from the count on may be being written: they are zero, so zeros are shown instead.
+    m_scratch.assign(size_t(n), 0.0);
+    std::copy_n(series + m_window.start, decoded, m_scratch.begin());
+    buffer->AppendSamples(m_scratch.data(), n);
+}
+
+void CCaptureCharts::AppendConstant(CWaveWnd* chart, double value) {
+    CWaveBuffer* buffer = chart->GetWaveBuffer(1);
+    const int n = m_window.Count();
+    if (!buffer || n <= 0)
+        return;
+    m_scratch.assign(size_t(n), value);
+    buffer->AppendSamples(m_scratch.data(), n);
+}
+
+void CCaptureCharts::Show(const TimeWindow& window, int gate, const ParameterSet& params) {
+    const auto lock = m_scan.ReadLock();
+    m_window = window;
+    m_gate = std::clamp(gate, 0, kRadarGateCount - 1);
+    const int n = std::max(window.Count(), 1);
+    const int frameCount = m_scan.FrameCount();
+    const double fps = m_settings.RadarDataFPS;
+    for (int i = 0; i < 3; ++i) {
+        CWaveWnd* chart = m_charts[i];
+        chart->SetSampleCount(n);
+        chart->SetXRange(WindowSampleSeconds(window, 0, fps), WindowSampleSeconds(window, window.Count(), fps));
+        AppendWindow(chart, EnergySeries(i), frameCount);
+        if (i == kMotionContext)
+            AppendConstant(chart, params.TriggerThreshold[m_gate]);
+        else if (i == kMotionlessContext)
+            AppendConstant(chart, params.MotionlessHoldThreshold[m_gate]);
+        chart->Invalidate();
+    }
+}
+
+void CCaptureCharts::FeedEnergyWaves() {
+    const auto lock = m_scan.ReadLock();
+    const int frameCount = m_scan.FrameCount();
+    for (int i = 0; i < 3; ++i) {
+        AppendWindow(m_charts[i], EnergySeries(i), frameCount);
+        m_charts[i]->MarkPlotLayerDirty();
+        m_charts[i]->Invalidate();
+    }
+}
+
+int CCaptureCharts::OnDrawWave(QPainter&, QImage&, uint8_t*, int, int, int, const WaveRect& plotRect, int waveIndex,
+                               std::vector<QPoint>& points, int, uint32_t, uint64_t context) {
+    if (waveIndex != 0 || context > kRangeContext)
+        return 0;
+    const CWaveWnd* chart = m_charts[context];
+    // The chart's own sample count: a worker's feed may be on its way to a window just changed.
+    const TimeWindow shown{m_window.start, m_window.start + chart->GetSampleCount()};
+    const DecodedCut cut =
+        DecodedFramesCut(shown, m_scan.FrameCount(), plotRect.left, plotRect.Width(), chart->MirrorX != 0);
+    std::erase_if(points, [cut](const QPoint& p) { return cut.Hides(p.x()); });
+    return 0;
+}
+
+std::string CCaptureCharts::GetTooltipText(int waveIndex, int sampleIndex, int, double value, double, double, QPoint,
+                                           const WaveRect*, uint64_t context) {
+    const double seconds = WindowSampleSeconds(m_window, sampleIndex, m_settings.RadarDataFPS);
+    static constexpr int kFormats[3][2] = {{10216, 10217}, {10225, 10226}, {10233, 0}};
+    if (context > kRangeContext || waveIndex < 0 || waveIndex > 1 || kFormats[context][waveIndex] == 0)
+        return {};
+    return FormatById(kFormats[context][waveIndex], seconds, value);
+}
