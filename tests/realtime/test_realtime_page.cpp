@@ -200,6 +200,20 @@ TEST_F(PageTest, AResizeRerunsTheChartConfiguration) {
     EXPECT_DOUBLE_EQ(p.Charts().TextFont().pointSizeF(), 12.0);
 }
 
+TEST_F(PageTest, ResizingWhileReportsArriveKeepsTheRunGoing) {
+    CObjectInfoDlg& p = MakePage();
+    p.show();
+    ASSERT_TRUE(WaitReports(1));
+    for (double scale : {0.8, 1.25, 1.0, 1.6}) {
+        p.SetScaleFactor(scale);
+        p.resize(int(900 * scale), int(600 * scale));
+        ASSERT_TRUE(WaitReports(2));
+    }
+    EXPECT_TRUE(p.IsRunning());
+    EXPECT_EQ(p.Chart(CObjectInfoDlg::IDC_RANGE_CHART)->GetSampleCount(), 420);
+    EXPECT_EQ(FirstLine(), "Target Range: 1.20 m");
+}
+
 TEST_F(PageTest, ThresholdGenerationPausesRereadsTheThresholdsAndResumes) {
     bool runningDuringDialog = true;
     CObjectInfoDlg::SetDialogHooks(
