@@ -39,6 +39,7 @@ void StartConnectAndQuitDriver(CKorvel_Quenta_ToolDlg& window, int deadlineMs) {
         case Step::Connect:
             if (!window.isVisible())
                 return;
+            std::printf("autotest: title %s\n", window.windowTitle().toUtf8().constData());
             window.OnConnectClicked();
             *step = Step::WaitConnected;
             return;
