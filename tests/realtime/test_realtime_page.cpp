@@ -64,14 +64,14 @@ TEST_F(PageTest, PauseEndsTheWorkerAndStartOpensANewSaveFileWithTheStorageEstima
     Button(p, CObjectInfoDlg::IDC_START)->click();
     EXPECT_TRUE(p.IsRunning());
     EXPECT_TRUE(p.SleepInhibitor().IsRequested());
-    ASSERT_TRUE(WaitReports(2));
-    EXPECT_NE(p.Acquisition().SaveFilePath(), first);
-
     CBaseStringW size;
     FormatFileSizeW(141ull * 7 * 3600, size);
     ASSERT_EQ(p.Balloon()->Messages().size(), 1u);
     EXPECT_EQ(p.Balloon()->Messages()[0].key, 2);
     EXPECT_NE(p.Balloon()->Messages()[0].text.find("speed is " + size + " bytes per hour"), std::string::npos);
+
+    ASSERT_TRUE(WaitReports(2));
+    EXPECT_NE(p.Acquisition().SaveFilePath(), first);
 }
 
 TEST_F(PageTest, WithSavingOffNoFolderIsCreatedAndNoEstimateShown) {
