@@ -1,5 +1,6 @@
 // The realtime page against the simulated sensor: acquisition following page choice, Start and
 // Pause, saving, the target text and pictures, a lost link, resizing and the two dialogs.
+#include <QAccessible>
 #include <QDir>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -35,6 +36,12 @@ TEST_F(PageTest, ChoosingThePageStartsAcquisitionAndChoosingAnotherStopsIt) {
     EXPECT_EQ(FirstLine(), "Target Range: 1.20 m");
     EXPECT_EQ(p.StatePictureId(), 192);
     EXPECT_EQ(link.Sensor().mode(), quenta_sim::kModeEngineering);
+    QAccessibleInterface* text = QAccessible::queryAccessibleInterface(p.TargetText());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(QAccessible::Name), "Target Range: 1.20 m");
+    QAccessibleInterface* picture = QAccessible::queryAccessibleInterface(p.Control(CObjectInfoDlg::IDC_STATE_PICTURE));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->text(QAccessible::Description), "Target Range: 1.20 m");
 
     p.hide();
     EXPECT_FALSE(p.IsRunning());
