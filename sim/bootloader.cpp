@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
 
 #include "SimProcedures.h"
+#include "sim_procedure_knobs.h"
 
 namespace quenta_sim {
 namespace {
@@ -181,36 +181,21 @@ private:
     bool m_imageOpen = false;
 };
 
-std::mutex g_registryMutex;
-std::map<const SimulatedSensor*, std::shared_ptr<Bootloader>>& Registry() {
-    static std::map<const SimulatedSensor*, std::shared_ptr<Bootloader>> registry;
-    return registry;
-}
+detail::PerSensorState<Bootloader> g_bootloaders;
 
-std::shared_ptr<Bootloader> Find(const SimulatedSensor& sensor) {
-    std::lock_guard lock(g_registryMutex);
-    auto it = Registry().find(&sensor);
-    return it == Registry().end() ? nullptr : it->second;
-}
-
-void installBootloader(SimulatedSensor& sensor) {
-    auto bootloader = std::make_shared<Bootloader>();
-    bootloader->Install(sensor);
-    std::lock_guard lock(g_registryMutex);
-    Registry()[&sensor] = bootloader;  // a sensor built at a freed one's address starts afresh
-}
+void installBootloader(SimulatedSensor& sensor) { g_bootloaders.attach(sensor)->Install(sensor); }
 
 }  // namespace
 
 QUENTA_SIM_REGISTER_PROCEDURE(installBootloader)
 
 void setBootloaderOptions(SimulatedSensor& sensor, const BootloaderOptions& options) {
-    if (auto bootloader = Find(sensor))
+    if (auto bootloader = g_bootloaders.find(sensor))
         bootloader->SetOptions(options);
 }
 
 BootloaderRecord bootloaderRecord(const SimulatedSensor& sensor) {
-    auto bootloader = Find(sensor);
+    auto bootloader = g_bootloaders.find(sensor);
     return bootloader ? bootloader->Record() : BootloaderRecord{};
 }
 
