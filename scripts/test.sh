@@ -12,5 +12,5 @@ ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 60
 for run in "$root"/fuzz/*/run.sh; do
   [ -x "$run" ] || continue
   echo "== fuzzing: $run"
-  "$run" "$build-fuzz"
+  QUENTA_FUZZ_BUILD_DIR="$build-fuzz-$(basename "$(dirname "$run")")" "$run" 20000
 done
