@@ -51,7 +51,7 @@ TEST_F(ShellWindowTest, FirstRunLeavesSettingsFileTitleAndLog) {
     const QByteArray config = ReadConfig();
     EXPECT_TRUE(config.contains("<AppConfig")) << config.toStdString();
     EXPECT_TRUE(config.contains("BaudRate=\"115200\"")) << config.toStdString();
-    for (const char* section : {"<ObjectInfo", "<ParamSetting"})
+    for (const char* section : {"<ObjectInfo", "<ParamSetting", "<Download"})
         EXPECT_TRUE(config.contains(section)) << section;
 }
 
