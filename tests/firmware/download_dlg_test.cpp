@@ -40,6 +40,14 @@ private:
 };
 [[maybe_unused]] const auto* g_environment = ::testing::AddGlobalTestEnvironment(new WidgetEnvironment);
 
+// Qt's complaints about objects used from a thread they do not belong to, as a widget touched
+// by the worker causes (timers, children, posted paint events).
+std::vector<std::string> g_threadWarnings;
+void CollectThreadWarnings(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type != QtDebugMsg && message.contains("thread", Qt::CaseInsensitive))
+        g_threadWarnings.push_back(message.toStdString());
+}
+
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 20000) {
     QDeadlineTimer deadline(timeoutMs);
     while (!condition() && !deadline.hasExpired())
@@ -194,6 +202,8 @@ TEST_F(DownloadDlgTest, TypedPathIsUsedAtOnceButStoredOnlyThroughTheFileDialog) 
 
 // Information task, then the partition chosen in the list, then the download task.
 TEST_F(DownloadDlgTest, TasksRunOnTheWorkerWithBothWindowsDisabled) {
+    g_threadWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(CollectThreadWarnings);
     MakeWindow();
     Click("UpdateFWInfoButton");
     EXPECT_FALSE(owner->isEnabled());
@@ -227,6 +237,8 @@ TEST_F(DownloadDlgTest, TasksRunOnTheWorkerWithBothWindowsDisabled) {
 
     Click("ClearEditButton");
     EXPECT_TRUE(Log().isEmpty());
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(g_threadWarnings.empty()) << g_threadWarnings.front();
 }
 
 TEST_F(DownloadDlgTest, GetAndDownloadWithASilentSensorStartsNoTask) {
