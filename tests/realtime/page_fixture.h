@@ -16,9 +16,9 @@
 
 namespace realtime_test {
 
-class PageTest : public ::testing::Test {
+class RealtimePageTest : public ::testing::Test {
 protected:
-    explicit PageTest(quenta_sim::SimConfig config = SimulatedLink::DefaultConfig()) : link(std::move(config)) {}
+    explicit RealtimePageTest(quenta_sim::SimConfig config = SimulatedLink::DefaultConfig()) : link(std::move(config)) {}
 
     void SetUp() override {
         const char empty[] = "<AppConfig/>";

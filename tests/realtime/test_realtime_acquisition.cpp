@@ -34,7 +34,7 @@ QByteArray ReadAll(const std::string& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-class AcquisitionTest : public ::testing::Test {
+class RealtimeAcquisitionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(link.Open());
@@ -46,7 +46,7 @@ protected:
     CountingSink sink;
 };
 
-TEST_F(AcquisitionTest, SavesTheStreamByteForByteAndDecodesEveryReport) {
+TEST_F(RealtimeAcquisitionTest, SavesTheStreamByteForByteAndDecodesEveryReport) {
     quenta_sim::Faults faults;
     faults.noiseBytesBetweenFrames = 7;
     faults.damagedTailerEvery = 4;
@@ -89,7 +89,7 @@ TEST_F(AcquisitionTest, SavesTheStreamByteForByteAndDecodesEveryReport) {
     EXPECT_EQ(history.FillCount(), 5);
 }
 
-TEST_F(AcquisitionTest, WithoutASaveFolderNothingIsWrittenAndEachRunGetsItsOwnFile) {
+TEST_F(RealtimeAcquisitionTest, WithoutASaveFolderNothingIsWrittenAndEachRunGetsItsOwnFile) {
     CRealtimeAcquisition acquisition(latest, history);
     ASSERT_TRUE(acquisition.Start(link.Device(), "", &sink));
     ASSERT_TRUE(WaitUntil([&] { return sink.reports >= 2; }));
@@ -112,7 +112,7 @@ TEST_F(AcquisitionTest, WithoutASaveFolderNothingIsWrittenAndEachRunGetsItsOwnFi
     EXPECT_GT(ReadAll(acquisition.SaveFilePath()).size(), 0);
 }
 
-TEST_F(AcquisitionTest, StopReturnsTheSensorToDataTransferModeWithinAFetchWait) {
+TEST_F(RealtimeAcquisitionTest, StopReturnsTheSensorToDataTransferModeWithinAFetchWait) {
     CRealtimeAcquisition acquisition(latest, history);
     ASSERT_TRUE(acquisition.Start(link.Device(), "", &sink));
     ASSERT_TRUE(WaitUntil([&] { return sink.reports >= 1; }));
@@ -125,7 +125,7 @@ TEST_F(AcquisitionTest, StopReturnsTheSensorToDataTransferModeWithinAFetchWait) 
     EXPECT_EQ(sink.reports, reports);
 }
 
-TEST_F(AcquisitionTest, AVanishedLinkEndsTheWorkerByItself) {
+TEST_F(RealtimeAcquisitionTest, AVanishedLinkEndsTheWorkerByItself) {
     CRealtimeAcquisition acquisition(latest, history);
     ASSERT_TRUE(acquisition.Start(link.Device(), link.Home() + "/SaveData", &sink));
     ASSERT_TRUE(WaitUntil([&] { return sink.reports >= 2; }));

@@ -15,7 +15,7 @@
 namespace {
 
 using realtime_test::MakeReport;
-using realtime_test::PageTest;
+using realtime_test::RealtimePageTest;
 
 QPushButton* Button(CObjectInfoDlg& page, int id) { return qobject_cast<QPushButton*>(page.Control(id)); }
 
@@ -26,7 +26,7 @@ void SendMouse(QWidget* target, QEvent::Type type, QPoint pos, Qt::KeyboardModif
     QApplication::sendEvent(target, &event);
 }
 
-TEST_F(PageTest, ChoosingThePageStartsAcquisitionAndChoosingAnotherStopsIt) {
+TEST_F(RealtimePageTest, ChoosingThePageStartsAcquisitionAndChoosingAnotherStopsIt) {
     CObjectInfoDlg& p = MakePage();
     EXPECT_FALSE(p.IsRunning());
     p.show();
@@ -54,7 +54,7 @@ TEST_F(PageTest, ChoosingThePageStartsAcquisitionAndChoosingAnotherStopsIt) {
     EXPECT_TRUE(boxes.isEmpty());
 }
 
-TEST_F(PageTest, PauseEndsTheWorkerAndStartOpensANewSaveFileWithTheStorageEstimate) {
+TEST_F(RealtimePageTest, PauseEndsTheWorkerAndStartOpensANewSaveFileWithTheStorageEstimate) {
     CObjectInfoDlg& p = MakePage();
     p.show();
     ASSERT_TRUE(WaitReports(2));
@@ -81,7 +81,7 @@ TEST_F(PageTest, PauseEndsTheWorkerAndStartOpensANewSaveFileWithTheStorageEstima
     EXPECT_NE(p.Acquisition().SaveFilePath(), first);
 }
 
-TEST_F(PageTest, WithSavingOffNoFolderIsCreatedAndNoEstimateShown) {
+TEST_F(RealtimePageTest, WithSavingOffNoFolderIsCreatedAndNoEstimateShown) {
     CObjectInfoDlg& p = MakePage({{"SaveRadarData", "0"}});
     p.show();
     ASSERT_TRUE(WaitReports(3));
@@ -91,7 +91,7 @@ TEST_F(PageTest, WithSavingOffNoFolderIsCreatedAndNoEstimateShown) {
     EXPECT_TRUE(p.Balloon()->Messages().empty());
 }
 
-TEST_F(PageTest, WithoutAConnectionStartAndThresholdGenerationReportIt) {
+TEST_F(RealtimePageTest, WithoutAConnectionStartAndThresholdGenerationReportIt) {
     int generations = 0;
     CObjectInfoDlg::SetDialogHooks({{}, [&](QWidget*, KORVEL_RADAR_DEVICE, double, double, double) {
                                         ++generations;
@@ -109,7 +109,7 @@ TEST_F(PageTest, WithoutAConnectionStartAndThresholdGenerationReportIt) {
     EXPECT_EQ(generations, 0);
 }
 
-TEST_F(PageTest, AReportWithAnUnknownStateChangesNothing) {
+TEST_F(RealtimePageTest, AReportWithAnUnknownStateChangesNothing) {
     CObjectInfoDlg& p = MakePage();
     p.show();
     ASSERT_TRUE(WaitReports(2));
@@ -127,7 +127,7 @@ TEST_F(PageTest, AReportWithAnUnknownStateChangesNothing) {
     EXPECT_EQ(p.StatePictureId(), 192);
 }
 
-TEST_F(PageTest, AbnormalPowerSupplyShowsItsPicturesRedLineAndHoverBalloon) {
+TEST_F(RealtimePageTest, AbnormalPowerSupplyShowsItsPicturesRedLineAndHoverBalloon) {
     CObjectInfoDlg& p = MakePage();
     link.Sensor().setReport(MakeReport(0x00, 0));
     p.show();
@@ -164,7 +164,7 @@ TEST_F(PageTest, AbnormalPowerSupplyShowsItsPicturesRedLineAndHoverBalloon) {
     EXPECT_EQ(QString::fromStdString(p.Balloon()->Messages()[0].text), p.InterferenceText());
 }
 
-TEST_F(PageTest, AVanishedLinkStopsThePageCleanly) {
+TEST_F(RealtimePageTest, AVanishedLinkStopsThePageCleanly) {
     CObjectInfoDlg& p = MakePage();
     p.show();
     ASSERT_TRUE(WaitReports(2));
@@ -178,7 +178,7 @@ TEST_F(PageTest, AVanishedLinkStopsThePageCleanly) {
     EXPECT_TRUE(boxes.isEmpty());
 }
 
-TEST_F(PageTest, AResizeRerunsTheChartConfiguration) {
+TEST_F(RealtimePageTest, AResizeRerunsTheChartConfiguration) {
     params.TriggerThreshold[3] = 41.5;
     params.MotionlessHoldThreshold[15] = 12.0;
     CObjectInfoDlg& p = MakePage({{"MotionWaveWnd_WaveLineWidth", "3"}});
@@ -207,7 +207,7 @@ TEST_F(PageTest, AResizeRerunsTheChartConfiguration) {
     EXPECT_DOUBLE_EQ(p.Charts().TextFont().pointSizeF(), 12.0);
 }
 
-TEST_F(PageTest, ResizingWhileReportsArriveKeepsTheRunGoing) {
+TEST_F(RealtimePageTest, ResizingWhileReportsArriveKeepsTheRunGoing) {
     CObjectInfoDlg& p = MakePage();
     p.show();
     ASSERT_TRUE(WaitReports(1));
@@ -221,7 +221,7 @@ TEST_F(PageTest, ResizingWhileReportsArriveKeepsTheRunGoing) {
     EXPECT_EQ(FirstLine(), "Target Range: 1.20 m");
 }
 
-TEST_F(PageTest, ThresholdGenerationPausesRereadsTheThresholdsAndResumes) {
+TEST_F(RealtimePageTest, ThresholdGenerationPausesRereadsTheThresholdsAndResumes) {
     bool runningDuringDialog = true;
     CObjectInfoDlg::SetDialogHooks(
         {{}, [&](QWidget*, KORVEL_RADAR_DEVICE device, double resolution, double motion, double motionless) {
@@ -244,7 +244,7 @@ TEST_F(PageTest, ThresholdGenerationPausesRereadsTheThresholdsAndResumes) {
     ASSERT_TRUE(WaitReports(1));
 }
 
-TEST_F(PageTest, CtrlTripleClickOnThePictureShowsTheSaturationDialogOnlyWhilePaused) {
+TEST_F(RealtimePageTest, CtrlTripleClickOnThePictureShowsTheSaturationDialogOnlyWhilePaused) {
     QWidget* created = nullptr;
     CObjectInfoDlg::SetDialogHooks({[&](QWidget* parent, KORVEL_RADAR_DEVICE) {
                                         created = new QWidget(parent, Qt::Window);
@@ -280,7 +280,7 @@ TEST_F(PageTest, CtrlTripleClickOnThePictureShowsTheSaturationDialogOnlyWhilePau
     EXPECT_TRUE(created->isVisible());
 }
 
-TEST_F(PageTest, SettingsAreWrittenBackWhenThePageGoes) {
+TEST_F(RealtimePageTest, SettingsAreWrittenBackWhenThePageGoes) {
     MakePage({{"RadarDataFPS", "10"}, {"MotionWaveWnd_InactiveColor", "0x80112233"}});
     EXPECT_EQ(page->History().Length(), 600);
     page.reset();

@@ -9,7 +9,7 @@
 namespace {
 
 using realtime_test::MakeReport;
-using realtime_test::PageTest;
+using realtime_test::RealtimePageTest;
 
 bool IsGreen(QRgb c) { return qGreen(c) > 200 && qRed(c) < 90 && qBlue(c) < 90; }
 bool IsGrey(QRgb c) { return qRed(c) > 100 && qRed(c) == qGreen(c) && qGreen(c) == qBlue(c); }
@@ -23,7 +23,7 @@ QRgb GateColour(const QImage& image, const WaveRect& plot, int gate) {
     return image.pixel(x, plot.top + plot.Height() / 2);
 }
 
-TEST_F(PageTest, GatesBeyondTheMaximumRangeAreShaded) {
+TEST_F(RealtimePageTest, GatesBeyondTheMaximumRangeAreShaded) {
     struct Case {
         double range;
         int firstShaded;  // 16: none
@@ -50,9 +50,9 @@ TEST_F(PageTest, GatesBeyondTheMaximumRangeAreShaded) {
     }
 }
 
-class RangeChartTest : public PageTest {
+class RealtimeRangeChartTest : public RealtimePageTest {
 protected:
-    RangeChartTest() : PageTest([] {
+    RealtimeRangeChartTest() : RealtimePageTest([] {
         quenta_sim::SimConfig config = realtime_test::SimulatedLink::DefaultConfig();
         config.reportRate = 15.0;
         return config;
@@ -68,7 +68,7 @@ protected:
     }
 };
 
-TEST_F(RangeChartTest, TheRangeLineGrowsFromTheRightAboveThePresenceBar) {
+TEST_F(RealtimeRangeChartTest, TheRangeLineGrowsFromTheRightAboveThePresenceBar) {
     link.Sensor().setReport(MakeReport(0x01, 500));
     CObjectInfoDlg& p = MakePage({{"RadarDataFPS", "1"}});  // a history of 60 reports
     ASSERT_EQ(p.History().Length(), 60);
@@ -95,7 +95,7 @@ TEST_F(RangeChartTest, TheRangeLineGrowsFromTheRightAboveThePresenceBar) {
     EXPECT_TRUE(IsBar(image.pixel(plot.left + 2, barRow)));
 }
 
-TEST_F(PageTest, AMotionlessTargetShowsTheDetectingNotice) {
+TEST_F(RealtimePageTest, AMotionlessTargetShowsTheDetectingNotice) {
     const auto noticePixels = [](const QImage& image, const WaveRect& plot) {
         int count = 0;
         for (int y = plot.top + plot.Height() / 6; y < plot.top + plot.Height() / 6 + 40; ++y)
@@ -118,7 +118,7 @@ TEST_F(PageTest, AMotionlessTargetShowsTheDetectingNotice) {
               0);
 }
 
-TEST_F(PageTest, TooltipsNameTheGateOrTheSecondAndTheValue) {
+TEST_F(RealtimePageTest, TooltipsNameTheGateOrTheSecondAndTheValue) {
     CObjectInfoDlg& p = MakePage();
     CRealtimeCharts& charts = p.Charts();
     struct Case {

@@ -129,7 +129,7 @@ TEST(TargetDisplayTest, StateAndPowerSupplyPickTextAndPicture) {
     EXPECT_EQ(InterferenceKHz(kAbnormal), 50);
 }
 
-TEST(ChartArithmeticTest, ShadingStartsAfterTheGatesOfTheMaximumRange) {
+TEST(RealtimeChartArithmeticTest, ShadingStartsAfterTheGatesOfTheMaximumRange) {
     struct Case {
         double range, resolution;
         int expected;  // plot from 40 to 200: a gate is 10 pixels
@@ -146,7 +146,7 @@ TEST(ChartArithmeticTest, ShadingStartsAfterTheGatesOfTheMaximumRange) {
         EXPECT_EQ(InactiveShadeLeft(40, 200, c.range, c.resolution), c.expected) << c.range << " / " << c.resolution;
 }
 
-TEST(ChartArithmeticTest, RangeLineCoversTheFilledRightHandPart) {
+TEST(RealtimeChartArithmeticTest, RangeLineCoversTheFilledRightHandPart) {
     EXPECT_EQ(RangeLineCut(10, 430, 0, 420), 430);
     EXPECT_EQ(RangeLineCut(10, 430, 1, 420), 429);
     EXPECT_EQ(RangeLineCut(10, 430, 210, 420), 220);
@@ -154,7 +154,7 @@ TEST(ChartArithmeticTest, RangeLineCoversTheFilledRightHandPart) {
     EXPECT_EQ(RangeLineCut(10, 110, 7, 60), 99);  // integer arithmetic: 100 * 7 / 60 = 11
 }
 
-TEST(ChartArithmeticTest, HistoryBarMarksRunsOfPresence) {
+TEST(RealtimeChartArithmeticTest, HistoryBarMarksRunsOfPresence) {
     using Runs = std::vector<std::pair<int, int>>;
     EXPECT_EQ(HistoryBarRuns({0, 0, 0, 0}, 0, 8), Runs{});
     EXPECT_EQ(HistoryBarRuns({1, 1, 1, 1}, 0, 8), (Runs{{0, 8}}));
