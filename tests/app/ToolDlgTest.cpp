@@ -229,6 +229,7 @@ TEST_F(ShellWindowTest, ResizeScalesControlsAndReturnGivesScaleOne) {
     window->resize(start.width() / 2, start.height());
     ASSERT_TRUE(WaitFor([&] { return window->size() == QSize(start.width() / 2, start.height()); }));
     EXPECT_DOUBLE_EQ(window->ScaleFactor(), 0.5);
+    EXPECT_DOUBLE_EQ(window->RealtimePage()->ScaleFactor(), 0.5);
     EXPECT_EQ(ConnectButton()->geometry().x(), connectAtStart.x() / 2);
     EXPECT_EQ(ConnectButton()->geometry().width(), connectAtStart.width() / 2);
     EXPECT_EQ(ConnectButton()->geometry().height(), connectAtStart.height());
@@ -237,6 +238,7 @@ TEST_F(ShellWindowTest, ResizeScalesControlsAndReturnGivesScaleOne) {
     window->resize(start);
     ASSERT_TRUE(WaitFor([&] { return window->size() == start; }));
     EXPECT_DOUBLE_EQ(window->ScaleFactor(), 1.0);
+    EXPECT_DOUBLE_EQ(window->RealtimePage()->ScaleFactor(), 1.0);
     EXPECT_EQ(ConnectButton()->geometry(), connectAtStart);
     EXPECT_EQ(window->ParamPage()->geometry(), pageAtStart);
 }
