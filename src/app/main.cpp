@@ -24,9 +24,18 @@ bool TakeFlag(int& argc, char** argv, const char* flag) {
     return false;
 }
 
+const char* const kUsage =
+    "Usage: quenta-tool [--home DIR] [--simulate]\n"
+    "  --home DIR   keep settings, logs and data in DIR instead of the program's folder\n"
+    "  --simulate   start a simulated sensor inside the tool and list it first\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (TakeFlag(argc, argv, "--help") || TakeFlag(argc, argv, "-h")) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     ApplyHomeArgument(argc, argv);
     const bool simulate = TakeFlag(argc, argv, "--simulate");
     const bool autotest = TakeFlag(argc, argv, "--autotest-connect-and-quit");
