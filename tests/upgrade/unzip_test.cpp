@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 
 #include <filesystem>
+#include <random>
 
 #include "Korvel_Common.h"
 #include "common_unzip.h"
@@ -108,6 +109,45 @@ TEST_F(UnzipTest, TooManyEntriesAndNonZipFilesAreRefused) {
     EXPECT_FALSE(unzipper.Unzip(Path("text.zip"), Path("out"), true));
     EXPECT_FALSE(unzipper.Unzip(Path("missing.zip"), Path("out"), true));
     EXPECT_FALSE(fs::exists(Path("out")));
+}
+
+// Damaged anywhere (headers, directory, data), a package either unpacks to exactly its entries
+// or fails whole; it never crashes the unpacker or leaves anything behind.
+TEST_F(UnzipTest, RandomDamageNeverYieldsWrongContent) {
+    const std::vector<uint8_t> app0 = Bytes(std::string(300, 'a') + "zero"), app1 = Bytes("one");
+    ASSERT_TRUE(WriteZip(Path("good.zip"), {{"APP0.bin", app0}, {"dir/APP1.bin", app1, false, true}}));
+    const std::vector<uint8_t> good = ReadAll(Path("good.zip"));
+    std::mt19937 random(11);
+    int unpacked = 0;
+    for (int round = 0; round < 300; ++round) {
+        std::vector<uint8_t> damaged = good;
+        const int flips = 1 + int(random() % 3);
+        for (int i = 0; i < flips; ++i)
+            damaged[random() % damaged.size()] ^= uint8_t(1 + random() % 255);
+        if (round % 10 == 0)
+            damaged.resize(random() % damaged.size());
+        WriteAll(Path("bad.zip"), damaged);
+        fs::remove_all(Path("out"));
+        CUnzipper unzipper;
+        if (unzipper.Unzip(Path("bad.zip"), Path("out"), true)) {
+            ++unpacked;
+            for (const auto& entry : fs::recursive_directory_iterator(Path("out"))) {
+                const std::string name = fs::relative(entry.path(), Path("out")).string();
+                EXPECT_TRUE(name == "APP0.bin" || name == "dir" || name == "dir/APP1.bin") << name;
+            }
+            if (fs::exists(Path("out/APP0.bin"))) {
+                EXPECT_EQ(ReadAll(Path("out/APP0.bin")), app0);
+            }
+            if (fs::exists(Path("out/dir/APP1.bin"))) {
+                EXPECT_EQ(ReadAll(Path("out/dir/APP1.bin")), app1);
+            }
+        } else {
+            EXPECT_FALSE(fs::exists(Path("out")));
+        }
+        for (const std::string& name : Listing())
+            EXPECT_TRUE(name == "good.zip" || name == "bad.zip" || name.rfind("out", 0) == 0) << name;
+    }
+    EXPECT_LT(unpacked, 300);
 }
 
 }  // namespace
