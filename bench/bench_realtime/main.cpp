@@ -1,6 +1,7 @@
 // Two figures of the realtime page, each against a simulated sensor on a pseudo-terminal:
 //   added_latency_p99_ms    from the sensor's write of a report's last byte to the page
-//                           handling that report's message (goal <= 2 ms over >= 500 reports);
+//                           handling that report's message (goal <= 2 ms over >= 500 reports,
+//                           after two seconds of warm-up reported on their own);
 //   lost_reports_at_200fps  reports sent minus reports decoded over 30 s at 200 per second
 //                           (goal 0), with ui_max_stall_ms, the longest gap between two handled
 //                           ticks of a 10 ms timer on the interface thread (goal <= 50).
@@ -195,24 +196,30 @@ bool MeasureLatency(int reports, int rate) {
         return false;
     PumpFor(200);  // command mode left and streaming on
 
-    std::vector<Clock::time_point> handledAt(static_cast<size_t>(reports));
+    // The first reports after showing the page meet its first paints (fonts, glyph caches, the
+    // storage balloon); they are reported apart from the steady state.
+    const int warmup = std::max(1, rate * 2);
+    const int total = warmup + reports;
+    std::vector<Clock::time_point> handledAt(static_cast<size_t>(total));
     int handled = 0;
     QObject::connect(rig.page.get(), &CObjectInfoDlg::reportHandled, [&] {
-        if (handled < reports)
+        if (handled < total)
             handledAt[size_t(handled++)] = Clock::now();
     });
-    NumberedWriter writer(*rig.sensor, reports, rate);
-    const bool all = PumpUntil([&] { return handled >= reports; }, reports * 1000 / rate + 10000);
+    NumberedWriter writer(*rig.sensor, total, rate);
+    const bool all = PumpUntil([&] { return handled >= total; }, total * 1000 / rate + 10000);
     writer.Join();
     rig.page->hide();
 
     // Messages are handled in the order of the reports, one each.
-    std::vector<double> latencies;
+    std::vector<double> warm, steady;
     for (int k = 0; k < handled && k < writer.Sent(); ++k)
-        latencies.push_back(Ms(handledAt[size_t(k)] - writer.SentAt(k)));
-    std::printf("latency_reports: %d\n", handled);
+        (k < warmup ? warm : steady).push_back(Ms(handledAt[size_t(k)] - writer.SentAt(k)));
+    std::printf("latency_warmup_reports: %d\n", int(warm.size()));
+    std::printf("latency_warmup_max_ms: %.3f\n", Percentile(warm, 1.0));
+    std::printf("latency_reports: %d\n", int(steady.size()));
     std::printf("latency_report_rate_per_s: %d\n", rate);
-    PrintLatencies("added_latency", latencies);
+    PrintLatencies("added_latency", steady);
     return all;
 }
 
