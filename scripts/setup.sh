@@ -6,7 +6,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 
 packages=(
-  build-essential cmake ninja-build pkg-config git python3
+  build-essential cmake ninja-build pkg-config git python3 openssl
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-tools-dev qt6-tools-dev-tools qt6-svg-dev
   libqt6svg6-dev libqt6uitools6 libgl-dev libpugixml-dev libzip-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev libqcustomplot-dev

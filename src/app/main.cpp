@@ -7,6 +7,8 @@
 #include "Korvel_Common.h"
 #include "Korvel_Quenta_ToolApp.h"
 #include "Korvel_Quenta_ToolDlg.h"
+#include "Korvel_Upgrade.h"
+#include "SimulatedSensor.h"
 #include "SimulatedSensorHost.h"
 
 namespace {
@@ -43,10 +45,19 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<CSimulatedSensorHost> sensor;
     if (simulate) {
-        sensor = std::make_unique<CSimulatedSensorHost>();
+        // Someone walking to and fro, so a first look at the tool shows it working.
+        quenta_sim::SimConfig config;
+        config.scenario = quenta_sim::Scenario::Walking;
+        sensor = std::make_unique<CSimulatedSensorHost>(config);
         if (!sensor->Start()) {
             std::fprintf(stderr, "quenta-tool: the simulated sensor did not start: %s\n", sensor->Error().c_str());
             sensor.reset();
+        } else {
+            // A firmware service in the program folder offering a version newer than the simulated one.
+            CBaseStringW home, folder;
+            GetProgramPathW(0, home);
+            CombinePathNameW(folder, home, "FirmwareService");
+            Korvel_Upgrade_WriteDemoService(folder, config.version);
         }
     }
     if (!autotest)
