@@ -6,9 +6,9 @@
 // Threads: one writer (the capture page's worker) and readers on the interface thread. The
 // writer stores frame i before it publishes FrameCount = i + 1 (release), and readers take only
 // frames below the count they loaded (acquire), so a frame is never read while it is written.
-// Frames at or above the count are zero by construction (zeroed when a file begins), so a reader
-// supplies zeros for them instead of reading. The only writes that touch published frames are
-// the zeroing of BeginFile; it runs under ReadLock(), which readers hold while they copy.
+// Frames at or above the count hold nothing yet: every reader takes them as zeros without
+// reading them. The only step that makes published frames writable again is BeginFile, which
+// resets the count under ReadLock(); readers hold that lock while they copy.
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -36,25 +36,33 @@ public:
     CNoiseScan(const CNoiseScan&) = delete;
     CNoiseScan& operator=(const CNoiseScan&) = delete;
 
-    // No run may be going on. A changed length frees the arrays and allocates zeros; false when
-    // the memory cannot be had (the length is then 0). 0 frees everything.
+    // No run may be going on. A changed length frees the arrays and allocates new ones holding no
+    // frames; false when the memory cannot be had (the length is then 0). 0 frees everything.
     bool Resize(int sliceLength);
     int SliceLength() const { return m_length; }
     // Used by the frames that follow; set before a run.
     void SetThresholds(const NoiseScanThresholds& thresholds) { m_thresholds = thresholds; }
     const NoiseScanThresholds& Thresholds() const { return m_thresholds; }
 
-    // Writer: a file begins; the count goes back to 0 and the frames written so far become zeros.
+    // Writer: a file begins; the count goes back to 0, so every frame reads as zero again.
     void BeginFile();
-    // Writer: one frame into the arrays; false (nothing stored) once the slice is full.
+    // Writer: one frame into the arrays; false (nothing stored) once the slice is full. Frames
+    // are published one by one when publishEachFrame is set (a capture, watched as it grows),
+    // else in blocks of kStageFrames and by Flush (a load, where whole cache lines per array
+    // make the writing a good deal cheaper).
     bool AddReport(const RadarReport& report);
+    void SetPublishEachFrame(bool on) { m_publishEachFrame = on; }
+    // Writer: publishes the frames still staged.
+    void Flush();
     // IRadarReportListener: AddReport; asks for more while the slice has room.
     bool OnRadarReport(const RadarReport& report) override;
 
+    // Frames published.
     int FrameCount() const { return m_frameCount.load(std::memory_order_acquire); }
-    bool Full() const { return FrameCount() >= m_length; }
+    // Writer: no room for another frame.
+    bool Full() const { return m_frameCount.load(std::memory_order_relaxed) + m_staged >= m_length; }
 
-    // Series of SliceLength() values. Readers other than the writer read only below FrameCount().
+    // Series of SliceLength() values; only the first FrameCount() are frames of the current file.
     const double* Motion(int gate) const { return Series(gate); }
     const double* Motionless(int gate) const { return Series(kRadarGateCount + gate); }
     const double* Range() const { return Series(2 * kRadarGateCount); }
@@ -72,7 +80,11 @@ private:
 
     std::unique_ptr<double, FreeDeleter> m_data;
     int m_length = 0;
-    int m_written = 0;  // writer: frames stored since the arrays were last zero
+    static constexpr int kStageFrames = 8;  // one cache line of doubles
+    double m_stage[kSeriesCount][kStageFrames] = {};
+    int m_staged = 0;
+    bool m_publishEachFrame = true;
+    bool m_alignedSeries = false;  // every array starts on a cache line
     std::atomic<int> m_frameCount{0};
     NoiseScanThresholds m_thresholds;
     mutable std::mutex m_mutex;

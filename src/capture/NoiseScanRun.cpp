@@ -46,14 +46,17 @@ bool CNoiseScanRun::OnRadarReport(const RadarReport& report) {
 
 void CNoiseScanRun::Load() {
     m_scan.BeginFile();
+    m_scan.SetPublishEachFrame(false);  // nobody watches a load frame by frame
     CCaptureFileReader reader(&m_stopRequested);
     reader.Load(m_request.loadPath, *this, uint64_t(m_scan.SliceLength()));
+    m_scan.Flush();
     m_stats = reader.Stats();
 }
 
 void CNoiseScanRun::Capture() {
     CCaptureRecorder recorder(*this, &m_stopRequested);
     m_scan.BeginFile();
+    m_scan.SetPublishEachFrame(true);
     recorder.Start(m_request.saveFolder, uint32_t(m_scan.SliceLength()));
     size_t files = 0;
     const auto publishFiles = [&] {

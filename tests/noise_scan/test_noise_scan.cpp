@@ -105,25 +105,22 @@ TEST(NoiseScan, StoresDbPerGateAndFrameUpToTheSliceLength) {
     }
 }
 
-TEST(NoiseScan, ANewFileStartsAtFrameZeroWithZeros) {
+TEST(NoiseScan, ANewFileStartsAgainAtFrameZero) {
     CNoiseScan scan;
     ASSERT_TRUE(scan.Resize(10));
     ScanFrames(scan, std::vector<RadarReport>(6, ReportWithMotionDb({35, 35})));
     scan.BeginFile();
     EXPECT_EQ(scan.FrameCount(), 0);
+    EXPECT_FALSE(scan.Full());
     ScanFrames(scan, std::vector<RadarReport>(2, ReportWithMotionDb({20, 20})));
     EXPECT_EQ(scan.FrameCount(), 2);
-    EXPECT_NEAR(scan.Motion(0)[1], 20, 1e-6);
-    for (int i = 2; i < 10; ++i) {
-        EXPECT_EQ(scan.Motion(0)[i], 0.0) << i;
-        EXPECT_EQ(scan.Range()[i], 0.0) << i;
-    }
-    // A new length zeroes everything; the same length keeps the frames.
+    EXPECT_NEAR(scan.Motion(0)[0], 20, 1e-3);
+    EXPECT_NEAR(scan.Motion(0)[1], 20, 1e-3);
+    // A new length starts empty; the same length keeps the frames.
     ASSERT_TRUE(scan.Resize(10));
     EXPECT_EQ(scan.FrameCount(), 2);
     ASSERT_TRUE(scan.Resize(12));
     EXPECT_EQ(scan.FrameCount(), 0);
-    EXPECT_EQ(scan.Motion(0)[1], 0.0);
 }
 
 TEST(NoiseScan, AReaderNeverSeesAFrameBeforeItIsComplete) {
@@ -199,13 +196,12 @@ TEST_F(NoiseScanRunTest, LoadingAnalysesAtMostOneSliceOfAFile) {
     EXPECT_NEAR(scan.Motion(0)[139], 39, 1e-3);
 }
 
-TEST_F(NoiseScanRunTest, AnEmptyOrMissingFileLoadsNothingAndClearsTheLastLoad) {
+TEST_F(NoiseScanRunTest, AnEmptyOrMissingFileLoadsNothingAndDropsTheLastLoad) {
     ASSERT_TRUE(scan.Resize(140));
     ASSERT_TRUE(Load(WriteFile("some.dat", Frames(std::vector<RadarReport>(5, ReportWithMotionDb({40}))))));
     ASSERT_GT(scan.FrameCount(), 0);
     ASSERT_TRUE(Load(WriteFile("empty.dat", {})));
     EXPECT_EQ(scan.FrameCount(), 0);
-    EXPECT_EQ(scan.Motion(0)[0], 0.0);
     ASSERT_TRUE(Load(dir.filePath("missing.dat").toStdString()));
     EXPECT_EQ(scan.FrameCount(), 0);
 }

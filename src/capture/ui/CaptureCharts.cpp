@@ -50,6 +50,7 @@ CCaptureCharts::CCaptureCharts(CWaveWnd* motion, CWaveWnd* motionless, CWaveWnd*
 
 void CCaptureCharts::Configure(double scale) {
     m_scale = scale;
+    m_constant[0] = m_constant[1] = {};
     for (int i = 0; i < 3; ++i)
         ConfigureChart(i);
 }
@@ -155,15 +156,29 @@ void CCaptureCharts::AppendWindow(CWaveWnd* chart, const double* series, int fra
     m_scratch.assign(size_t(n), 0.0);
     std::copy_n(series + m_window.start, decoded, m_scratch.begin());
     buffer->AppendSamples(m_scratch.data(), n);
+    ReleaseScratch();
 }
 
-void CCaptureCharts::AppendConstant(CWaveWnd* chart, double value) {
-    CWaveBuffer* buffer = chart->GetWaveBuffer(1);
+void CCaptureCharts::AppendConstant(int index, double value) {
+    CWaveBuffer* buffer = m_charts[index]->GetWaveBuffer(1);
     const int n = m_window.Count();
     if (!buffer || n <= 0)
         return;
+    ConstantWave& held = m_constant[index];
+    if (held.count == n && held.value == value)
+        return;
     m_scratch.assign(size_t(n), value);
     buffer->AppendSamples(m_scratch.data(), n);
+    held = {n, value};
+    ReleaseScratch();
+}
+
+void CCaptureCharts::ReleaseScratch() {
+    // A day's window is megabytes; kept, it would sit beside the arrays for the page's life.
+    if (m_scratch.size() > kKeptScratch) {
+        m_scratch.clear();
+        m_scratch.shrink_to_fit();
+    }
 }
 
 void CCaptureCharts::Show(const TimeWindow& window, int gate, const ParameterSet& params) {
@@ -175,13 +190,15 @@ void CCaptureCharts::Show(const TimeWindow& window, int gate, const ParameterSet
     const double fps = m_settings.RadarDataFPS;
     for (int i = 0; i < 3; ++i) {
         CWaveWnd* chart = m_charts[i];
+        if (chart->GetSampleCount() != n && i < int(kRangeContext))
+            m_constant[i] = {};  // a new count zeroes the samples
         chart->SetSampleCount(n);
         chart->SetXRange(WindowSampleSeconds(window, 0, fps), WindowSampleSeconds(window, window.Count(), fps));
         AppendWindow(chart, EnergySeries(i), frameCount);
         if (i == kMotionContext)
-            AppendConstant(chart, params.TriggerThreshold[m_gate]);
+            AppendConstant(i, params.TriggerThreshold[m_gate]);
         else if (i == kMotionlessContext)
-            AppendConstant(chart, params.MotionlessHoldThreshold[m_gate]);
+            AppendConstant(i, params.MotionlessHoldThreshold[m_gate]);
         chart->Invalidate();
     }
 }

@@ -49,7 +49,9 @@ private:
     const double* EnergySeries(int index) const;
     // Appends the window of series (zeros for frames not decoded yet) to a wave; lock held.
     void AppendWindow(CWaveWnd* chart, const double* series, int frameCount);
-    void AppendConstant(CWaveWnd* chart, double value);
+    void AppendConstant(int index, double value);
+    void ReleaseScratch();
+    static constexpr size_t kKeptScratch = 64 * 1024;
 
     CWaveWnd* m_charts[3];
     const DataProcessSettings& m_settings;
@@ -59,4 +61,10 @@ private:
     TimeWindow m_window;
     int m_gate = 0;
     std::vector<double> m_scratch;  // under the lock: thresholds and windows that need zeros
+    // What the threshold waves hold: n copies of the value. Refilling 2 x n samples per drag
+    // step would be most of the step's cost for a day's slice.
+    struct ConstantWave {
+        int count = -1;
+        double value = 0;
+    } m_constant[2];
 };

@@ -45,8 +45,11 @@ bool CDataProcessDlg::HandleChartMouse(CWaveWnd* chart, QEvent* event) {
             m_dragChart = nullptr;
             return false;
         }
-        ShowWindow(DragTimeWindow(m_window, m_dragStart, m_dragPress.x(), point.x(), plot.Width(),
-                                  m_scan.SliceLength(), chart->MirrorX != 0));
+        const TimeWindow dragged = DragTimeWindow(m_window, m_dragStart, m_dragPress.x(), point.x(), plot.Width(),
+                                                  m_scan.SliceLength(), chart->MirrorX != 0);
+        // An unchanged window would be fed the same samples again (a capture feeds by itself).
+        if (dragged != m_window)
+            ShowWindow(dragged);
         return false;
     }
     case QEvent::Wheel: {

@@ -1,0 +1,215 @@
+// bench_analysis: a capture of 604,800 frames (86400 s at 7 frames per second) loaded into the
+// capture page's arrays and charts, against the bare scan of the same file by the frame scanner;
+// the cost of one drag step over the loaded slice; peak resident memory after the load.
+// Prints `name: value` lines.
+#include <QApplication>
+#include <QEventLoop>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "AppConfig.h"
+#include "CaptureReader.h"
+#include "DataProcessDlg.h"
+#include "Korvel_Common.h"
+#include "WaveWnd.h"
+
+namespace {
+
+constexpr int kFrames = 604800;
+constexpr int kRuns = 3;
+constexpr int kDragSteps = 60;
+
+// Energies like a room with a person walking: slow swings, noise, a few values at or below 1.
+void WriteCapture(const std::string& path) {
+    std::ofstream out(path, std::ios::binary);
+    std::mt19937 rng(7);
+    std::normal_distribution<double> noise(0.0, 4.0);
+    std::vector<uint8_t> chunk(4096 * kReportFrameSize);
+    RadarReport report;
+    for (int done = 0; done < kFrames;) {
+        const int n = std::min(4096, kFrames - done);
+        for (int i = 0; i < n; ++i) {
+            const int frame = done + i;
+            for (int g = 0; g < kRadarGateCount; ++g) {
+                const double db = 25 + 15 * std::sin(frame * 1e-3 + g) + noise(rng);
+                report.motionEnergy[g] = db > 0 ? int32_t(std::pow(10.0, db / 10.0)) : 0;
+                report.motionlessEnergy[g] = int32_t(std::pow(10.0, (20 + noise(rng)) / 10.0));
+            }
+            EncodeReportFrame(report, chunk.data() + size_t(i) * kReportFrameSize);
+        }
+        out.write(reinterpret_cast<const char*>(chunk.data()), std::streamsize(n) * kReportFrameSize);
+        done += n;
+    }
+}
+
+class CBenchPage : public CDataProcessDlg {
+public:
+    QString file;
+
+protected:
+    QString ChooseCaptureFile(const QString&) override { return file; }
+    void ShowWaitingDialog(const QString&) override {}
+    void HideWaitingDialog() override {}
+    void ShowMessageBox(const QString& text, const QString&, QMessageBox::Icon) override {
+        std::fprintf(stderr, "box: %s\n", text.toUtf8().constData());
+    }
+};
+
+// VmHWM: peak resident memory; VmRSS: resident now.
+double ResidentMiB(const char* key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = key;
+    while (std::getline(status, line))
+        if (line.rfind(prefix, 0) == 0)
+            return std::stod(line.substr(prefix.size())) / 1024.0;
+    return 0.0;
+}
+
+double BareScanSeconds(const std::string& path) {
+    double best = 1e30;
+    for (int run = 0; run < kRuns; ++run) {
+        uint64_t reports = 0;
+        double sum = 0;
+        CRadarReportFunction count([&](const RadarReport& r) {
+            ++reports;
+            sum += r.motionDb[0];
+            return true;
+        });
+        const auto start = std::chrono::steady_clock::now();
+        CCaptureFileReader reader;
+        reader.Load(path, count);
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (reports != uint64_t(kFrames))
+            std::fprintf(stderr, "bare scan found %llu frames\n", static_cast<unsigned long long>(reports));
+    }
+    return best;
+}
+
+// Load Data until the worker's end has been handled (arrays filled, charts fed); the interface
+// thread waits in its event loop meanwhile, as it does in the program.
+double LoadSeconds(CBenchPage& page) {
+    QEventLoop loop;
+    const QMetaObject::Connection done = QObject::connect(&page, &CDataProcessDlg::runEnded, &loop, &QEventLoop::quit);
+    const auto start = std::chrono::steady_clock::now();
+    QMetaObject::invokeMethod(page.Control(CDataProcessDlg::IDC_LOAD), "click");
+    loop.exec();
+    QObject::disconnect(done);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void Send(QWidget* target, QEvent::Type type, QPoint pos, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, QPointF(pos), target->mapToGlobal(QPointF(pos)),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+// One drag step is a mouse move (the page feeds all three charts) and the repaint of all three.
+double DragStepP95Ms(CBenchPage& page) {
+    CWaveWnd* charts[3] = {page.Chart(CDataProcessDlg::IDC_MOTION_CHART),
+                           page.Chart(CDataProcessDlg::IDC_MOTIONLESS_CHART),
+                           page.Chart(CDataProcessDlg::IDC_RANGE_CHART)};
+    CWaveWnd* motion = charts[0];
+    const WaveRect plot = motion->GetPlotRect();
+    const int y = (plot.top + plot.bottom) / 2;
+    const int x0 = (plot.left + plot.right) / 2;
+    Send(motion, QEvent::MouseButtonPress, {x0, y}, Qt::LeftButton);
+    std::vector<double> ms;
+    for (int step = 0; step < kDragSteps + 5; ++step) {
+        const int x = x0 + ((step / 10) % 2 == 0 ? step % 10 : 10 - step % 10) * 8 - 40;
+        QElapsedTimer timer;
+        timer.start();
+        Send(motion, QEvent::MouseMove, {x, y}, Qt::LeftButton);
+        for (CWaveWnd* chart : charts)
+            chart->repaint();
+        if (step >= 5)  // the first steps warm the glyph caches
+            ms.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    Send(motion, QEvent::MouseButtonRelease, {x0, y}, Qt::NoButton);
+    std::sort(ms.begin(), ms.end());
+    return ms[size_t(std::ceil(0.95 * ms.size())) - 1];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir home;
+    SetProgramPathOverride(home.path().toStdString());
+    const char config[] = "<AppConfig><DataProcess ScanTime=\"86400\" RadarDataFPS=\"7\"/></AppConfig>";
+    GetAppConfig().LoadBuffer(config, sizeof(config) - 1);
+    const std::string path = home.filePath("day.dat").toStdString();
+    WriteCapture(path);
+
+    const double bare = BareScanSeconds(path);
+    // The scan into the arrays alone, without the page: what the arrays themselves cost.
+    double arraysOnly = 1e30;
+    {
+        CNoiseScan scan;
+        scan.Resize(kFrames);
+        for (int run = 0; run < kRuns + 1; ++run) {
+            const auto start = std::chrono::steady_clock::now();
+            scan.BeginFile();
+            scan.SetPublishEachFrame(false);
+            CCaptureFileReader reader;
+            reader.Load(path, scan, kFrames);
+            scan.Flush();
+            arraysOnly = std::min(arraysOnly,
+                                  std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+    }
+    const double baseline = ResidentMiB("VmRSS:");
+    CBenchPage page;
+    page.file = QString::fromStdString(path);
+    page.resize(1240, 600);
+    page.show();
+    QApplication::processEvents();
+    double load = LoadSeconds(page);
+    const double peak = ResidentMiB("VmHWM:");
+    const double arrays = page.Scan().ArrayBytes() / (1024.0 * 1024.0);
+    // Interleaved, so that a busy moment of the machine weighs on both figures alike.
+    double bareBest = bare;
+    for (int run = 1; run < 2 * kRuns; ++run) {
+        load = std::min(load, LoadSeconds(page));
+        bareBest = std::min(bareBest, BareScanSeconds(path));
+    }
+    if (page.Scan().FrameCount() != kFrames)
+        std::fprintf(stderr, "the page loaded %d frames\n", page.Scan().FrameCount());
+
+    const double wholeP95 = DragStepP95Ms(page);
+    // Zoomed in once, so that every step actually moves the window.
+    CWaveWnd* motion = page.Chart(CDataProcessDlg::IDC_MOTION_CHART);
+    const WaveRect plot = motion->GetPlotRect();
+    const QPoint centre((plot.left + plot.right) / 2, (plot.top + plot.bottom) / 2);
+    QWheelEvent wheel(QPointF(centre), motion->mapToGlobal(QPointF(centre)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(motion, &wheel);
+    const double zoomedP95 = DragStepP95Ms(page);
+
+    std::printf("bare_scan_s: %.4f\n", bareBest);
+    std::printf("scan_into_arrays_s: %.4f\n", arraysOnly);
+    std::printf("page_load_s: %.4f\n", load);
+    std::printf("load_vs_scan_ratio: %.3f\n", load / bareBest);
+    std::printf("navigate_repaint_ms_p95: %.2f\n", zoomedP95);
+    std::printf("navigate_repaint_ms_p95_whole_slice: %.2f\n", wholeP95);
+    std::printf("arrays_mb: %.1f\n", arrays);
+    std::printf("baseline_memory_mb: %.1f\n", baseline);
+    std::printf("peak_memory_mb: %.1f\n", peak);
+    std::printf("peak_memory_vs_arrays: %.3f\n", peak / arrays);
+    std::fflush(stdout);
+    SetProgramPathOverride("");
+    return 0;
+}
