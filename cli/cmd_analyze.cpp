@@ -1,0 +1,114 @@
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "CaptureReader.h"
+#include "NoiseScan.h"
+#include "ParamFile.h"
+#include "TimeWindow.h"
+#include "cli_support.h"
+
+namespace {
+
+// A positive number from the whole of text.
+bool ParsePositive(const std::string& text, double& out) {
+    size_t used = 0;
+    try {
+        out = std::stod(text, &used);
+    } catch (...) {
+        return false;
+    }
+    return used == text.size() && std::isfinite(out) && out > 0;
+}
+
+std::string CsvHeader(int gate) {
+    std::string header = "time_s";
+    const int first = gate < 0 ? 0 : gate, last = gate < 0 ? kRadarGateCount - 1 : gate;
+    for (const char* kind : {"motion_db", "motionless_db"})
+        for (int g = first; g <= last; ++g)
+            header += StringFormat(",%s_gate%d", kind, g);
+    return header + ",range_m\n";
+}
+
+std::string CsvRow(const CNoiseScan& scan, int frame, double fps, int gate) {
+    std::string row = StringFormat("%.3f", frame / fps);
+    const int first = gate < 0 ? 0 : gate, last = gate < 0 ? kRadarGateCount - 1 : gate;
+    for (int g = first; g <= last; ++g)
+        row += StringFormat(",%.3f", scan.Motion(g)[frame]);
+    for (int g = first; g <= last; ++g)
+        row += StringFormat(",%.3f", scan.Motionless(g)[frame]);
+    return row + StringFormat(",%.3f\n", scan.Range()[frame]);
+}
+
+int RunAnalyze(const CliArgs& args) {
+    const char* usage = "usage: quenta-cli analyze FILE [--scan-time S] [--fps F] [--gate G] [--params XML] --csv OUT";
+    const CliArgs pos = CliPositionals(args, {"--scan-time", "--fps", "--gate", "--params", "--csv"});
+    const std::optional<std::string> csvPath = CliOption(args, "--csv");
+    if (pos.size() != 1 || !csvPath)
+        return CliFail(kExitUsage, "%s", usage);
+    double scanTime = 20, fps = 7;
+    if (const auto text = CliOption(args, "--scan-time"); text && !ParsePositive(*text, scanTime))
+        return CliFail(kExitUsage, "--scan-time needs a number of seconds above 0, not '%s'", text->c_str());
+    if (const auto text = CliOption(args, "--fps"); text && !ParsePositive(*text, fps))
+        return CliFail(kExitUsage, "--fps needs a frame rate above 0, not '%s'", text->c_str());
+    int gate = -1;
+    if (const auto text = CliOption(args, "--gate")) {
+        double value = 0;
+        if (*text == "0")
+            gate = 0;
+        else if (ParsePositive(*text, value) && value == std::floor(value) && value < kRadarGateCount)
+            gate = int(value);
+        else
+            return CliFail(kExitUsage, "--gate needs a range gate from 0 to 15, not '%s'", text->c_str());
+    }
+    const int sliceLength = SliceLengthFrames(scanTime, fps);
+    if (sliceLength <= 0)
+        return CliFail(kExitUsage, "%g s at %g frames per second is not one whole frame", scanTime, fps);
+
+    ParameterSet params;
+    if (const auto paramsPath = CliOption(args, "--params"); paramsPath && !LoadParameterFile(*paramsPath, params))
+        return CliFail(kExitFile, "cannot read the parameter file %s", paramsPath->c_str());
+    NoiseScanThresholds thresholds;
+    std::copy(std::begin(params.TriggerThreshold), std::end(params.TriggerThreshold), thresholds.trigger);
+    thresholds.rangeResolution = params.RangeResolution;
+
+    if (std::FILE* probe = std::fopen(pos[0].c_str(), "rb"))
+        std::fclose(probe);
+    else
+        return CliFail(kExitFile, "cannot open %s", pos[0].c_str());
+    CNoiseScan scan;
+    if (!scan.Resize(sliceLength))
+        return CliFail(kExitFile, "not enough memory for %d frames", sliceLength);
+    scan.SetThresholds(thresholds);
+    scan.SetPublishEachFrame(false);
+    CCaptureFileReader reader;
+    const CaptureLoadResult result = reader.Load(pos[0], scan, uint64_t(sliceLength));
+    scan.Flush();
+
+    std::FILE* out = std::fopen(csvPath->c_str(), "wb");
+    if (out == nullptr)
+        return CliFail(kExitFile, "cannot create %s", csvPath->c_str());
+    bool ok = std::fputs(CsvHeader(gate).c_str(), out) >= 0;
+    for (int frame = 0; ok && frame < scan.FrameCount(); ++frame)
+        ok = std::fputs(CsvRow(scan, frame, fps, gate).c_str(), out) >= 0;
+    ok = std::fclose(out) == 0 && ok;
+    std::printf("frames: %d of at most %d, bad tailers: %" PRIu64 ", skipped bytes: %" PRIu64 "\n", scan.FrameCount(),
+                sliceLength, reader.Stats().badTailers, reader.Stats().skippedBytes);
+    if (!ok)
+        return CliFail(kExitFile, "writing %s failed", csvPath->c_str());
+    if (result.readError)
+        return CliFail(kExitFile, "reading %s failed part way", pos[0].c_str());
+    return kExitOk;
+}
+
+}  // namespace
+
+QUENTA_CLI_COMMAND("analyze",
+                   "analyze FILE [--scan-time S] [--fps F] [--gate G] [--params XML] --csv OUT\n"
+                   "                            noise scan of the first S x F frames of a capture file\n"
+                   "                            (defaults 20 s, 7 frames per second): time, motion and\n"
+                   "                            motionless dB of gate G (or of all gates) and the range\n"
+                   "                            of the strongest moving target, judged against the\n"
+                   "                            thresholds of XML (default thresholds otherwise)",
+                   RunAnalyze);

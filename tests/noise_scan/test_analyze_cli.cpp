@@ -1,0 +1,103 @@
+// quenta-cli analyze: the noise scan of a capture file as CSV, one gate or all, and its refusals.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <fstream>
+
+#include "RadarReport.h"
+
+namespace {
+
+struct Outcome {
+    int exitCode;
+    QString output;
+};
+
+Outcome RunCli(const QStringList& args) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QUENTA_CLI_PATH, args);
+    process.waitForFinished(30000);
+    return {process.exitCode(), QString::fromUtf8(process.readAll())};
+}
+
+class AnalyzeCliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Frame i: gate 4 at 40 dB from frame 10 on, every other gate at 20 dB.
+        std::ofstream out(Path("in.dat"), std::ios::binary);
+        RadarReport report;
+        uint8_t frame[kReportFrameSize];
+        for (int i = 0; i < 200; ++i) {
+            for (int g = 0; g < kRadarGateCount; ++g) {
+                report.motionEnergy[g] = g == 4 && i >= 10 ? 10000 : 100;
+                report.motionlessEnergy[g] = 1000;
+            }
+            EncodeReportFrame(report, frame);
+            out.write(reinterpret_cast<const char*>(frame), sizeof frame);
+        }
+    }
+    std::string Path(const char* name) const { return dir.filePath(name).toStdString(); }
+    QStringList Lines(const char* name) const {
+        QFile file(dir.filePath(name));
+        file.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(AnalyzeCliTest, OneGateOverTheSliceWithTheStrongestTargetsRange) {
+    const QString in = QString::fromStdString(Path("in.dat")), csv = QString::fromStdString(Path("one.csv"));
+    const Outcome run = RunCli({"analyze", in, "--scan-time", "10", "--fps", "5", "--gate", "4", "--csv", csv});
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("frames: 50 of at most 50")) << run.output.toStdString();
+    const QStringList lines = Lines("one.csv");
+    ASSERT_EQ(lines.size(), 51);
+    EXPECT_EQ(lines[0], "time_s,motion_db_gate4,motionless_db_gate4,range_m");
+    EXPECT_EQ(lines[1], "0.000,20.000,30.000,0.000");  // 20 dB is under the default 30
+    EXPECT_EQ(lines[11], "2.000,40.000,30.000,2.800");  // gate 4 x 0.7 m
+    EXPECT_EQ(lines[50], "9.800,40.000,30.000,2.800");
+}
+
+TEST_F(AnalyzeCliTest, AllGatesWithTheDefaultSlice) {
+    const QString in = QString::fromStdString(Path("in.dat")), csv = QString::fromStdString(Path("all.csv"));
+    const Outcome run = RunCli({"analyze", in, "--csv", csv});
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QStringList lines = Lines("all.csv");
+    ASSERT_EQ(lines.size(), 141);  // 20 s at 7 frames per second
+    EXPECT_EQ(lines[0].count(','), 33);
+    EXPECT_TRUE(lines[0].startsWith("time_s,motion_db_gate0,"));
+    EXPECT_TRUE(lines[0].endsWith(",motionless_db_gate15,range_m"));
+    EXPECT_TRUE(lines[140].endsWith(",2.800"));
+}
+
+TEST_F(AnalyzeCliTest, BadArgumentsAndFilesAreRefusedWithAClearLine) {
+    const QString in = QString::fromStdString(Path("in.dat")), csv = QString::fromStdString(Path("x.csv"));
+    struct Case {
+        QStringList args;
+        int exitCode;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{"analyze", in}, 2, "usage:"},
+        {{"analyze", in, "--gate", "16", "--csv", csv}, 2, "--gate needs a range gate from 0 to 15"},
+        {{"analyze", in, "--gate", "-1", "--csv", csv}, 2, "--gate needs"},
+        {{"analyze", in, "--fps", "0", "--csv", csv}, 2, "--fps needs a frame rate above 0"},
+        {{"analyze", in, "--scan-time", "abc", "--csv", csv}, 2, "--scan-time needs"},
+        {{"analyze", in, "--scan-time", "0.01", "--csv", csv}, 2, "not one whole frame"},
+        {{"analyze", QString::fromStdString(Path("missing.dat")), "--csv", csv}, 7, "cannot open"},
+        {{"analyze", in, "--params", QString::fromStdString(Path("missing.xml")), "--csv", csv}, 7, "parameter file"},
+        {{"analyze", in, "--csv", QString::fromStdString(Path("no/such/dir/x.csv"))}, 7, "cannot create"},
+    };
+    for (const Case& c : cases) {
+        const Outcome run = RunCli(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(run.output.contains(c.text)) << run.output.toStdString();
+    }
+}
+
+}  // namespace
