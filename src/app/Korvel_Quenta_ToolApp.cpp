@@ -4,6 +4,7 @@
 #include "Korvel_DlgResource.h"
 #include "Korvel_Quenta_ToolDlg.h"
 #include "StringTable.h"
+#include "TerminationSignals.h"
 
 CKorvel_Quenta_ToolApp::CKorvel_Quenta_ToolApp(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName("quenta-tool");
@@ -30,6 +31,7 @@ int CKorvel_Quenta_ToolApp::Run(const std::function<void(CKorvel_Quenta_ToolDlg&
     int result = 0;
     {
         CKorvel_Quenta_ToolDlg window;
+        CTerminationSignals terminationSignals([&window] { window.reject(); });
         if (started)
             started(window);
         // The close button rejects (0); a driver may end the run with its own code.
