@@ -3,10 +3,10 @@
 #include <QFile>
 #include <QString>
 
-#include <algorithm>
 
 namespace {
-constexpr int kPictureIds[] = {191, 192, 193, 194, 195, 196, 197, 198};
+// The button pictures 195-198 belong to the controls library, which embeds them under the same prefix.
+constexpr int kPictureIds[] = {191, 192, 193, 194};
 }
 
 // Static libraries drop unreferenced resource objects; the initialiser is pulled in from here.
@@ -21,9 +21,10 @@ static void EnsurePicturesRegistered() {
 std::span<const int> PictureResourceIds() { return kPictureIds; }
 
 QByteArray LoadPictureResource(int id) {
-    if (!std::binary_search(std::begin(kPictureIds), std::end(kPictureIds), id)) return {};
+    if (id < 191 || id > 198) return {};
     EnsurePicturesRegistered();
-    QFile file(QStringLiteral(":/quenta/pictures/%1.png").arg(id));
+    // ":/PNG/<id>" is also where the image utilities look for a "PNG" resource by number.
+    QFile file(QStringLiteral(":/PNG/%1").arg(id));
     if (!file.open(QIODevice::ReadOnly)) return {};
     return file.readAll();
 }

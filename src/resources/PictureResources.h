@@ -1,5 +1,6 @@
 #pragma once
-// PNG pictures by number (191-194 state pictures, 195-196 warning button, 197-198 expand toggle).
+// PNG pictures by number: the state pictures 191-194 of this library, and the button pictures 195-198
+// when the controls library is linked.
 #include <QByteArray>
 
 #include <span>

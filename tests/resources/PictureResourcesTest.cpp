@@ -37,7 +37,7 @@ int LargestChannelDifference(const QImage& a, const QImage& b) {
 // rendering the PNGs again fails here).
 TEST(PictureResources, EveryPictureIsThePngOfItsSource) {
     const QDir sources(QStringLiteral(QUENTA_PICTURE_SOURCES));
-    ASSERT_EQ(PictureResourceIds().size(), 8u);
+    ASSERT_EQ(PictureResourceIds().size(), 4u);
     for (int id : PictureResourceIds()) {
         SCOPED_TRACE(id);
         const QByteArray data = LoadPictureResource(id);
