@@ -84,6 +84,11 @@ TEST_F(CapturePageTest, TheRangeListAndTheStrongestTargetFollowTheRangeResolutio
     const std::vector<double> shown = Wave(p.Chart(CDataProcessDlg::IDC_RANGE_CHART), 0);
     EXPECT_DOUBLE_EQ(shown[0], 1.5);
     EXPECT_DOUBLE_EQ(shown[10], 0.0);  // frames not in the file
+
+    // A parameter set read anew (on connecting) relabels the list.
+    params.RangeResolution = 0.75;
+    p.ApplySliceLength();
+    EXPECT_EQ(list->itemText(2), "1.5");
 }
 
 TEST_F(CapturePageTest, CurvesGrowOnlyOverDecodedFramesAndTooltipsGiveTheFramesTime) {

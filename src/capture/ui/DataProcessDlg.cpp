@@ -167,6 +167,7 @@ void CDataProcessDlg::SetParameterSet(ParameterSet* params) {
 const ParameterSet& CDataProcessDlg::Params() const { return m_params ? *m_params : m_defaultParams; }
 
 void CDataProcessDlg::FillRangeList() {
+    m_listResolution = Params().RangeResolution;
     const QSignalBlocker quiet(m_rangeList);
     m_rangeList->clear();
     for (int gate = 0; gate < kRadarGateCount; ++gate)
@@ -199,6 +200,9 @@ void CDataProcessDlg::SetScaleFactor(double scale) {
 }
 
 void CDataProcessDlg::ApplySliceLength() {
+    // The parameter set may have been read anew since (a connection), with another resolution.
+    if (Params().RangeResolution != m_listResolution)
+        FillRangeList();
     const int frames = SliceLengthFrames(m_scanTime, m_settings.RadarDataFPS);
     if (frames != m_scan.SliceLength()) {
         // The worker writes into the arrays; they can only go once it has ended.

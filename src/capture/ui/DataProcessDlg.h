@@ -130,6 +130,7 @@ private:
     bool m_running = false;
     std::atomic<uint64_t> m_runGeneration{0};
     int m_rangeIndex = 0;
+    double m_listResolution = 0;  // of the entries in the range list
     TimeWindow m_window;
 
     CNoiseScan m_scan;

@@ -6,22 +6,19 @@
 #include <optional>
 #include <string>
 
+#include "ObjectInfoSettings.h"
+
 inline constexpr const char* kDataProcessSection = "DataProcess";
 
-struct CaptureChartSettings {
-    uint32_t ActiveColor = 0xff000000;    // plot background
-    uint32_t InactiveColor = 0xffc3c3c3;  // stored only
-    int64_t ValueAutoScale = 0;
-    int64_t ValueDisplayMin = 0;
-    int64_t ValueDisplayMax = 100;
-    int64_t WaveLineWidth = 5;
-};
+// The realtime page's chart record; on this page the inactive colour is only stored.
+using CaptureChartSettings = GateChartSettings;
+inline constexpr uint32_t kCaptureInactiveColor = 0xffc3c3c3;
 
 struct DataProcessSettings {
     double RadarDataFPS = 7.0;
-    CaptureChartSettings Motion;
-    CaptureChartSettings Motionless;
-    CaptureChartSettings Distance;  // colours and line width only
+    CaptureChartSettings Motion{.InactiveColor = kCaptureInactiveColor};
+    CaptureChartSettings Motionless{.InactiveColor = kCaptureInactiveColor};
+    CaptureChartSettings Distance{.InactiveColor = kCaptureInactiveColor};  // colours and line width only
     uint32_t ScanTime = 20;         // seconds per slice
     std::string SaveFilePath;       // absolute; empty: the default folder
 
