@@ -6,7 +6,7 @@
 //                           (goal 0), with ui_max_stall_ms, the longest gap between two handled
 //                           ticks of a 10 ms timer on the interface thread (goal <= 50).
 // Options: --reports N (latency reports, default 600), --rate R (their rate per second, default
-// 20), --seconds S (throughput run, default 30).
+// 7, the sensor's own), --seconds S (throughput run, default 30).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -279,7 +279,7 @@ bool MeasureThroughput(int seconds) {
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    int reports = 600, rate = 20, seconds = 30;
+    int reports = 600, rate = 7, seconds = 30;
     for (int i = 1; i + 1 < argc; ++i) {
         if (!std::strcmp(argv[i], "--reports"))
             reports = std::max(1, std::atoi(argv[++i]));
