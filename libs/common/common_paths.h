@@ -32,6 +32,9 @@ void GetFileNameByDateW(CBaseStringW& out, const std::string& extension, const s
 uint32_t ReadFileDataW(const std::string& path, uint8_t** data);
 void ReleaseFileData(uint8_t* data);
 bool IsFileExistW(const std::string& path);
+// Replaces path with the bytes through a temporary file and a rename: a crash or a full disk leaves
+// either the old file or the new one whole, never half of one. False (old file intact) on any failure.
+bool WriteFileReplacing(const std::string& path, const void* data, size_t size);
 // The program's own version text ("1.0.0") for its executable; empty text for other files.
 bool GetFileVersionW(const std::string& path, CBaseStringW& out, uint32_t maxChars = 260);
 

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -130,6 +131,19 @@ uint32_t ReadFileDataW(const std::string& path, uint8_t** data) {
 }
 
 void ReleaseFileData(uint8_t* data) { delete[] data; }
+
+bool WriteFileReplacing(const std::string& path, const void* data, size_t size) {
+    QSaveFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    // A short write to a full disk is not always reported by write(), so the size is checked too.
+    const qint64 length = qint64(size);
+    if (file.write(static_cast<const char*>(data), length) != length || !file.flush() || file.size() != length) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
 
 bool IsFileExistW(const std::string& path) {
     std::error_code ec;

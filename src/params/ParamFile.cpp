@@ -1,8 +1,5 @@
 #include "ParamFile.h"
 
-#include <QSaveFile>
-#include <QString>
-
 #include "AppConfig.h"
 #include "Korvel_Common.h"
 #include "ParameterFields.h"
@@ -34,24 +31,6 @@ void WriteParameterAttributes(XMLNode element, const ParameterSet& params) {
         element.SetAttributeString(field.name.c_str(), FormatParameterField(params, field));
 }
 
-// Through a temporary file and a rename; a short write (a full disk) is not always reported as an
-// error, so the size on disk is checked before the old file is replaced.
-bool ReplaceFile(const std::string& path, const std::string& bytes) {
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) || !file.flush() ||
-        file.size() != qint64(bytes.size())) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
-
-struct StringWriter : pugi::xml_writer {
-    std::string bytes;
-    void write(const void* data, size_t size) override { bytes.append(static_cast<const char*>(data), size); }
-};
 }  // namespace
 
 bool LoadParameterFile(const std::string& path, ParameterSet& params) {
@@ -68,9 +47,7 @@ bool SaveParameterFile(const std::string& path, const ParameterSet& params) {
     XMLParser parser;
     LoadKeepingEverything(path, parser);
     WriteParameterAttributes(parser.Root(kParamFileElement), params);
-    StringWriter writer;
-    parser.Doc().save(writer);
-    return ReplaceFile(path, writer.bytes);
+    return parser.SaveFile(path);
 }
 
 std::string ParameterFileInitialPath() {

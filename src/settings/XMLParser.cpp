@@ -1,6 +1,5 @@
 #include "XMLParser.h"
 
-#include <QSaveFile>
 #include <QString>
 
 #include <cinttypes>
@@ -145,14 +144,7 @@ bool XMLParser::LoadFile(const std::string& path) {
 bool XMLParser::SaveFile(const std::string& path) const {
     StringWriter writer;
     m_document.save(writer);
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    const qint64 written = file.write(writer.bytes.data(), static_cast<qint64>(writer.bytes.size()));
-    if (written != static_cast<qint64>(writer.bytes.size())) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return WriteFileReplacing(path, writer.bytes.data(), writer.bytes.size());
 }
 
 bool XMLParser::SaveFileIfModified(const std::string& path) const {
