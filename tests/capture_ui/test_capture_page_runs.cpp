@@ -96,6 +96,24 @@ TEST_F(CapturePageTest, LoadingAnalysesAtMost140FramesWithCaptureDisabledMeanwhi
     EXPECT_TRUE(p.notices.isEmpty());
 }
 
+TEST_F(CapturePageTest, TheEndOfARunStoppedJustBeforeNeverEndsTheNextRun) {
+    ASSERT_TRUE(Connect());
+    CTestPage& p = MakePage();
+    QPushButton* capture = Button(p, CDataProcessDlg::IDC_CAPTURE);
+    capture->click();
+    capture->click();  // stopped: its end is still waiting in the event queue
+    capture->click();
+    ASSERT_TRUE(p.IsRunning());
+    const int frames = p.Scan().FrameCount();
+    ASSERT_TRUE(Pump([&] { return p.Scan().FrameCount() > frames + 20; }));
+    EXPECT_TRUE(p.IsRunning());
+    EXPECT_TRUE(p.Run().IsWorkerRunning());
+    EXPECT_EQ(ended, 0);
+    capture->click();
+    ASSERT_TRUE(Pump([&] { return ended == 1; }));
+    EXPECT_FALSE(p.IsRunning());
+}
+
 TEST_F(CapturePageTest, CaptureWithoutASensorShowsDeviceNotConnected) {
     CTestPage& p = MakePage();
     Button(p, CDataProcessDlg::IDC_CAPTURE)->click();
