@@ -1,7 +1,10 @@
 // Prints `name: value` lines: the frame scanner and the capture reader against memchr, a plain
-// byte-by-byte scan and a plain chunked file read over the same bytes. Each figure is the best
-// of a few runs, so one slow run (another process, a page fault) does not decide it.
+// byte-by-byte scan and a plain chunked file read over the same bytes. Each in-memory figure is the
+// best of a few runs, so one slow run (another process, a page fault) does not decide it; the two
+// file reads take turns, run for run, on the cached file and each gives its median.
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -20,15 +23,23 @@ constexpr size_t kFrames = 600000;            // a day at 7 frames per second
 constexpr size_t kNoiseBytes = 100 * 1000 * 1000;
 constexpr uint8_t kAbsentByte = 0xA5;         // kept out of the frames so memchr makes one full pass
 constexpr int kRuns = 5;
+constexpr int kFileRuns = 9;
+
+double Seconds(const std::function<void()>& run) {
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 double BestSeconds(const std::function<void()>& run) {
     double best = 1e30;
-    for (int i = 0; i < kRuns; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        run();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
+    for (int i = 0; i < kRuns; ++i) best = std::min(best, Seconds(run));
     return best;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 int32_t WithoutAbsentByte(int32_t v) {
@@ -116,20 +127,28 @@ int main() {
         }
         std::fclose(out);
     }
-    const double plainReadSeconds = BestSeconds([&] {
+    const auto plainRead = [&] {
         std::FILE* in = std::fopen(file.c_str(), "rb");
         uint8_t chunk[kCaptureReadChunk];
         uint64_t total = 0;
         for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) total += n + chunk[n - 1];
         std::fclose(in);
         sink = total;
-    });
-    const double loadSeconds = BestSeconds([&] {
+    };
+    const auto load = [&] {
         CCaptureFileReader reader;
         CChecksum checksum;
         reader.Load(file.string(), checksum);
         sink = checksum.count;
-    });
+    };
+    plainRead();  // into the page cache
+    std::vector<double> plainRuns, loadRuns;
+    for (int i = 0; i < kFileRuns; ++i) {
+        plainRuns.push_back(Seconds(plainRead));
+        loadRuns.push_back(Seconds(load));
+    }
+    const double plainReadSeconds = Median(plainRuns);
+    const double loadSeconds = Median(loadRuns);
     std::filesystem::remove(file);
     std::printf("file_load_ms: %.2f\nplain_read_ms: %.2f\n", loadSeconds * 1e3, plainReadSeconds * 1e3);
     std::printf("file_load_vs_read_ratio: %.2f\n", loadSeconds / plainReadSeconds);

@@ -1,6 +1,12 @@
 #include "CaptureReader.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <fcntl.h>
+#endif
 
 namespace {
 // Ends the scan at the report limit.
@@ -18,6 +24,10 @@ private:
     IRadarReportListener& m_next;
     uint64_t m_limit;
 };
+
+// The file is read this much at a time, so that a system call is not paid per chunk; the scanner
+// still gets the chunks one by one, exactly as a chunk-by-chunk read would hand them over.
+constexpr size_t kReadAhead = 64 * kCaptureReadChunk;
 }  // namespace
 
 CaptureLoadResult CCaptureFileReader::Load(const std::string& path, IRadarReportListener& listener,
@@ -27,17 +37,29 @@ CaptureLoadResult CCaptureFileReader::Load(const std::string& path, IRadarReport
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) return result;
     result.opened = true;
+#if defined(POSIX_FADV_SEQUENTIAL)
+    posix_fadvise(fileno(file), 0, 0, POSIX_FADV_SEQUENTIAL);
+#endif
     CReportLimit limited(listener, maxReports);
-    uint8_t chunk[kCaptureReadChunk];
-    for (;;) {
-        if (m_stop != nullptr && m_stop->load(std::memory_order_relaxed)) break;
-        const size_t n = std::fread(chunk, 1, sizeof chunk, file);
-        if (n == 0) {
+    const auto stopRequested = [this] { return m_stop != nullptr && m_stop->load(std::memory_order_relaxed); };
+    // Hands over what one read brought, chunk by chunk; false when the load ends here.
+    const auto feedChunks = [&](const uint8_t* data, size_t length) {
+        for (size_t at = 0; at < length; at += kCaptureReadChunk) {
+            if (at > 0 && stopRequested()) return false;
+            const size_t n = std::min(kCaptureReadChunk, length - at);
+            result.bytesRead += n;
+            if (!m_scanner.Feed(data + at, n, limited)) return false;
+        }
+        return true;
+    };
+    const std::unique_ptr<uint8_t[]> buffer(new uint8_t[kReadAhead]);
+    while (!stopRequested()) {
+        const size_t got = std::fread(buffer.get(), 1, kReadAhead, file);
+        if (got == 0) {
             result.readError = std::ferror(file) != 0;
             break;
         }
-        result.bytesRead += n;
-        if (!m_scanner.Feed(chunk, n, limited)) break;
+        if (!feedChunks(buffer.get(), got)) break;
     }
     std::fclose(file);
     m_scanner.Reset();

@@ -1,5 +1,5 @@
 #pragma once
-// Loads a capture file: reads it in 4096-byte chunks and runs each through the frame scanner.
+// Loads a capture file: runs it through the frame scanner in 4096-byte chunks.
 #include <atomic>
 #include <cstdint>
 #include <string>

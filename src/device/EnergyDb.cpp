@@ -5,14 +5,24 @@
 #if defined(QUENTA_ENERGY_DISPATCH)
 // Built with wider vectors in files of their own; chosen once, at the first call.
 void ConvertEnergiesAvx512(const int32_t* energy, double* db, size_t count);
+void ConvertLeEnergiesAvx512(const uint8_t* bytes, double* db, size_t count);
 void ConvertEnergiesAvx2(const int32_t* energy, double* db, size_t count);
+void ConvertLeEnergiesAvx2(const uint8_t* bytes, double* db, size_t count);
 #endif
 
 namespace {
 
 using ConvertFunction = void (*)(const int32_t*, double*, size_t);
+using ConvertLeFunction = void (*)(const uint8_t*, double*, size_t);
+
+struct Kernel {
+    const char* name;
+    ConvertFunction convert;
+    ConvertLeFunction convertLe;
+};
 
 void ConvertBaseline(const int32_t* energy, double* db, size_t count) { ConvertAll(energy, db, count); }
+void ConvertLeBaseline(const uint8_t* bytes, double* db, size_t count) { ConvertAllLe(bytes, db, count); }
 
 bool HasAvx512() {
 #if defined(QUENTA_ENERGY_DISPATCH)
@@ -33,20 +43,37 @@ bool HasAvx2() {
 #endif
 }
 
-}  // namespace
-
-double EnergyToDb(int32_t energy) { return DbOfAtLeastOne(energy > 1 ? energy : 1); }
-
-std::vector<EnergyDbKernel> AvailableEnergyDbKernels() {
-    std::vector<EnergyDbKernel> kernels{{"baseline", ConvertBaseline}};
+// The baseline first, the fastest last.
+std::vector<Kernel> Kernels() {
+    std::vector<Kernel> kernels{{"baseline", ConvertBaseline, ConvertLeBaseline}};
 #if defined(QUENTA_ENERGY_DISPATCH)
-    if (HasAvx2()) kernels.push_back({"avx2", ConvertEnergiesAvx2});
-    if (HasAvx512()) kernels.push_back({"avx512", ConvertEnergiesAvx512});
+    if (HasAvx2()) kernels.push_back({"avx2", ConvertEnergiesAvx2, ConvertLeEnergiesAvx2});
+    if (HasAvx512()) kernels.push_back({"avx512", ConvertEnergiesAvx512, ConvertLeEnergiesAvx512});
 #endif
     return kernels;
 }
 
-void EnergiesToDb(const int32_t* energy, double* db, size_t count) {
-    static const ConvertFunction convert = AvailableEnergyDbKernels().back().convert;
-    convert(energy, db, count);
+const Kernel& Chosen() {
+    static const Kernel chosen = Kernels().back();
+    return chosen;
+}
+
+}  // namespace
+
+double EnergyToDb(int32_t energy) {
+    double db;
+    EnergiesToDb(&energy, &db, 1);
+    return db;
+}
+
+std::vector<EnergyDbKernel> AvailableEnergyDbKernels() {
+    std::vector<EnergyDbKernel> kernels;
+    for (const Kernel& kernel : Kernels()) kernels.push_back({kernel.name, kernel.convert});
+    return kernels;
+}
+
+void EnergiesToDb(const int32_t* energy, double* db, size_t count) { Chosen().convert(energy, db, count); }
+
+void LittleEndianEnergiesToDb(const uint8_t* bytes, double* db, size_t count) {
+    Chosen().convertLe(bytes, db, count);
 }

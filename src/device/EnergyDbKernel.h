@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "LittleEndian.h"
+
 // Every report carries 32 energies, so the logarithm dominates decoding. It is computed here
 // without a library call so that the loop vectorises: x = 2^k * z with z in [sqrt(1/2), sqrt(2)),
 // ln z = 2 atanh(s), s = (z - 1) / (z + 1), |s| <= 0.1716, whose series to s^21 is exact to
@@ -43,11 +45,22 @@ inline double DbOfAtLeastOne(int32_t energy) {
     return k * kDbPerOctave + kDbPerNeper * (2.0 * s * p);
 }
 
-inline void ConvertAll(const int32_t* energy, double* db, size_t count) {
+template <class LoadEnergy>
+inline void ConvertEach(LoadEnergy energyAt, double* db, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         // Energies of 1 and below give ln 1 = 0 exactly.
-        db[i] = DbOfAtLeastOne(energy[i] > 1 ? energy[i] : 1);
+        const int32_t energy = energyAt(i);
+        db[i] = DbOfAtLeastOne(energy > 1 ? energy : 1);
     }
+}
+
+inline void ConvertAll(const int32_t* energy, double* db, size_t count) {
+    ConvertEach([energy](size_t i) { return energy[i]; }, db, count);
+}
+
+// The same over the little-endian bytes of the values, as they lie in a frame.
+inline void ConvertAllLe(const uint8_t* bytes, double* db, size_t count) {
+    ConvertEach([bytes](size_t i) { return static_cast<int32_t>(LoadLe32(bytes + 4 * i)); }, db, count);
 }
 
 }  // namespace

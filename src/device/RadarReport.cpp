@@ -1,6 +1,6 @@
 #include "RadarReport.h"
 
-#include <cstring>
+#include <cstddef>
 
 #include "EnergyDb.h"
 #include "LittleEndian.h"
@@ -11,22 +11,19 @@ constexpr size_t kRangeOffset = 1;
 constexpr size_t kMotionOffset = 3;
 constexpr size_t kMotionlessOffset = kMotionOffset + 4 * kRadarGateCount;
 static_assert(kMotionlessOffset + 4 * kRadarGateCount == kReportPayloadLength);
+static_assert(offsetof(RadarReport, motionlessDb) == offsetof(RadarReport, motionDb) + 8 * kRadarGateCount);
 }  // namespace
 
 bool DecodeReportPayload(const uint8_t* payload, size_t length, RadarReport& out) {
     if (payload == nullptr || length != kReportPayloadLength) return false;
     out.state = payload[kStateOffset];
     out.rangeCm = LoadLe16(payload + kRangeOffset);
-    // Both energy arrays lie back to back in the payload; converting the 32 values in one go
-    // gives the vector unit enough independent work.
-    int32_t energy[2 * kRadarGateCount];
-    double db[2 * kRadarGateCount];
-    LoadLeInt32Array(payload + kMotionOffset, energy, 2 * kRadarGateCount);
-    EnergiesToDb(energy, db, 2 * kRadarGateCount);
-    std::memcpy(out.motionEnergy, energy, sizeof out.motionEnergy);
-    std::memcpy(out.motionlessEnergy, energy + kRadarGateCount, sizeof out.motionlessEnergy);
-    std::memcpy(out.motionDb, db, sizeof out.motionDb);
-    std::memcpy(out.motionlessDb, db + kRadarGateCount, sizeof out.motionlessDb);
+    // Both energy arrays lie back to back in the payload, and so do both dB arrays in the report:
+    // all 32 values are converted in one go, read where they lie in the frame.
+    LoadLeInt32Array(payload + kMotionOffset, out.motionEnergy, kRadarGateCount);
+    LoadLeInt32Array(payload + kMotionlessOffset, out.motionlessEnergy, kRadarGateCount);
+    auto* db = reinterpret_cast<double*>(reinterpret_cast<unsigned char*>(&out) + offsetof(RadarReport, motionDb));
+    LittleEndianEnergiesToDb(payload + kMotionOffset, db, 2 * kRadarGateCount);
     return true;
 }
 

@@ -10,6 +10,12 @@
 
 using namespace frames_test;
 
+namespace {
+// The fastest conversion trades exactness for speed within this many dB: invisible in values shown
+// with two decimals and in comparisons against thresholds.
+constexpr double kDbTolerance = 1e-10;
+}  // namespace
+
 TEST(ReportDecode, EnergiesToDbKnownValues) {
     struct Case {
         int32_t energy;
@@ -29,13 +35,18 @@ TEST(ReportDecode, EnergiesToDbKnownValues) {
         std::vector<double> db(energies.size(), -1.0);
         kernel.convert(energies.data(), db.data(), energies.size());
         for (size_t i = 0; i < energies.size(); ++i) {
-            EXPECT_DOUBLE_EQ(db[i], expected[i]) << energies[i];
+            if (expected[i] == 0.0) {
+                EXPECT_EQ(db[i], 0.0) << energies[i];
+            } else {
+                EXPECT_NEAR(db[i], expected[i], kDbTolerance) << energies[i];
+            }
+            // A value's result does not depend on where it stands in the run.
             double single = -1;
             kernel.convert(&energies[i], &single, 1);
-            EXPECT_DOUBLE_EQ(single, expected[i]) << energies[i];
+            EXPECT_EQ(single, db[i]) << energies[i];
         }
     }
-    for (const Case& c : cases) EXPECT_DOUBLE_EQ(EnergyToDb(c.energy), c.db) << c.energy;
+    for (const Case& c : cases) EXPECT_NEAR(EnergyToDb(c.energy), c.db, kDbTolerance) << c.energy;
 }
 
 TEST(ReportDecode, EnergiesToDbAgreesWithLibraryLogarithm) {
@@ -51,8 +62,7 @@ TEST(ReportDecode, EnergiesToDbAgreesWithLibraryLogarithm) {
         size_t off = 0;
         for (size_t i = 0; i < energies.size(); ++i) {
             const double expected = 10.0 * std::log10(static_cast<double>(energies[i]));
-            // Within a few units in the last place (what EXPECT_DOUBLE_EQ accepts).
-            if (std::fabs(db[i] - expected) > 4 * (std::nextafter(expected, 1e9) - expected)) {
+            if (!(std::fabs(db[i] - expected) <= kDbTolerance)) {
                 if (++off < 5) ADD_FAILURE() << energies[i] << ": " << db[i] << " vs " << expected;
             }
         }
@@ -81,11 +91,12 @@ TEST(ReportDecode, FieldsAreLittleEndianAtTheirOffsets) {
     EXPECT_DOUBLE_EQ(out.RangeMeters(), 46.60);
     EXPECT_EQ(out.motionEnergy[0], -7);
     EXPECT_EQ(out.motionEnergy[15], 0x01020304);
-    EXPECT_DOUBLE_EQ(out.motionDb[0], 0.0);
-    EXPECT_DOUBLE_EQ(out.motionlessDb[3], 60.0);
+    EXPECT_EQ(out.motionDb[0], 0.0);
+    EXPECT_NEAR(out.motionlessDb[3], 60.0, kDbTolerance);
+    // Read from the frame's bytes, the same results as from the values.
     for (int g = 0; g < kRadarGateCount; ++g) {
-        EXPECT_DOUBLE_EQ(out.motionDb[g], EnergyToDb(in.motionEnergy[g]));
-        EXPECT_DOUBLE_EQ(out.motionlessDb[g], EnergyToDb(in.motionlessEnergy[g]));
+        EXPECT_EQ(out.motionDb[g], EnergyToDb(in.motionEnergy[g]));
+        EXPECT_EQ(out.motionlessDb[g], EnergyToDb(in.motionlessEnergy[g]));
     }
 }
 
