@@ -5,6 +5,8 @@
 #include "Korvel_Quenta_ToolDlg.h"
 #include "StringTable.h"
 #include "TerminationSignals.h"
+#include "UiTexts.h"
+#include "control_texts.h"
 
 CKorvel_Quenta_ToolApp::CKorvel_Quenta_ToolApp(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName("quenta-tool");
@@ -22,6 +24,7 @@ void StartToolSession() {
     LoadAppConfig();
     // Absent or empty: the resolver falls back to the system's language.
     SetUiLanguage(ResolveUiLanguage(GetAppConfigRoot().GetAttributeValue("Language").value_or("")));
+    SetControlTextHook(&TranslateUiText);
 }
 
 void EndToolSession() { SaveAppConfigIfModified(); }

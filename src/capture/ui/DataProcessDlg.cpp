@@ -20,6 +20,7 @@
 #include "ObjectInfoSettings.h"
 #include "SleepInhibitor.h"
 #include "StringTable.h"
+#include "UiTexts.h"
 #include "WaveWnd.h"
 
 namespace {
@@ -42,7 +43,7 @@ public:
 };
 
 QString EmptySliceText() {
-    return QStringLiteral(
+    return TranslateUiText(
         "The slice length is 0 frames (\"ScanTime\" x \"RadarDataFPS\"), so nothing can be captured or loaded. "
         "Set a slice duration of 10 to 86400 seconds and a frame rate above 0.");
 }
@@ -269,7 +270,7 @@ bool CDataProcessDlg::Start() {
     }
     m_inhibitor->Inhibit(m_loadMode ? QStringLiteral("Loading capture data") : QStringLiteral("Capturing data"));
     if (m_loadMode)
-        ShowWaitingDialog(QStringLiteral("Loading Capture Data..."));
+        ShowWaitingDialog(TranslateUiText("Loading Capture Data..."));
     else
         HideWaitingDialog();  // a load stopped just before may not have reported its end yet
     return true;

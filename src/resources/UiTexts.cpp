@@ -1,0 +1,41 @@
+#include "UiTexts.h"
+
+#include <cstring>
+
+#include "StringTable.h"
+
+namespace {
+struct UiText {
+    const char* english;
+    const char* chinese;
+};
+
+constexpr UiText kUiTexts[] = {
+    {"Input Error", "输入错误"},
+    {"Data Invalid", "数据无效"},
+    {"Invalid character '%c'", "无效字符 '%c'"},
+    {"'-' can only the first character", "'-' 只能是第一个字符"},
+    {"MinValue", "最小值"},
+    {"MaxValue", "最大值"},
+    {"Must >=", "必须 >="},
+    {"Must <=", "必须 <="},
+    {"Suggest >=", "建议 >="},
+    {"Suggest <=", "建议 <="},
+    {"Loading Capture Data...", "正在加载采集数据..."},
+    {"The slice length is 0 frames (\"ScanTime\" x \"RadarDataFPS\"), so nothing can be captured or loaded. "
+     "Set a slice duration of 10 to 86400 seconds and a frame rate above 0.",
+     "分片长度为 0 帧（\"ScanTime\" x \"RadarDataFPS\"），无法采集或加载数据。"
+     "请将分片时长设为 10 到 86400 秒，并将帧率设为大于 0 的值。"},
+};
+}  // namespace
+
+QString TranslateUiText(const char* english) {
+    if (!english)
+        return {};
+    if (IsChineseUi()) {
+        for (const UiText& text : kUiTexts)
+            if (std::strcmp(text.english, english) == 0)
+                return QString::fromUtf8(text.chinese);
+    }
+    return QString::fromUtf8(english);
+}

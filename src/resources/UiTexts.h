@@ -1,0 +1,7 @@
+#pragma once
+// Texts the tool shows that have no number in the string table (the numeric edit's balloons, a few
+// page messages), looked up by their English text in the selected interface language.
+#include <QString>
+
+// The English text itself when the interface is English or the text is unknown.
+QString TranslateUiText(const char* english);
