@@ -1,5 +1,7 @@
 #include "EnergyDb.h"
 
+#include <atomic>
+
 #include "EnergyDbKernel.h"
 
 #if defined(QUENTA_ENERGY_DISPATCH)
@@ -58,6 +60,16 @@ const Kernel& Chosen() {
     return chosen;
 }
 
+// Decoding calls this once per report: after the first call it is a plain indirect jump, with
+// no guard of a function-local static in the way.
+void ChooseAndConvertLe(const uint8_t* bytes, double* db, size_t count);
+std::atomic<ConvertLeFunction> g_convertLe{ChooseAndConvertLe};
+
+void ChooseAndConvertLe(const uint8_t* bytes, double* db, size_t count) {
+    g_convertLe.store(Chosen().convertLe, std::memory_order_relaxed);
+    Chosen().convertLe(bytes, db, count);
+}
+
 }  // namespace
 
 double EnergyToDb(int32_t energy) {
@@ -75,5 +87,5 @@ std::vector<EnergyDbKernel> AvailableEnergyDbKernels() {
 void EnergiesToDb(const int32_t* energy, double* db, size_t count) { Chosen().convert(energy, db, count); }
 
 void LittleEndianEnergiesToDb(const uint8_t* bytes, double* db, size_t count) {
-    Chosen().convertLe(bytes, db, count);
+    g_convertLe.load(std::memory_order_relaxed)(bytes, db, count);
 }

@@ -4,6 +4,7 @@
 
 #include "FrameSearch.h"
 #include "LittleEndian.h"
+#include "ReportLayout.h"
 
 CFrameScanner::SpanResult CFrameScanner::ScanSpan(const uint8_t* data, size_t length,
                                                   IRadarReportListener& listener) {
@@ -25,7 +26,7 @@ CFrameScanner::SpanResult CFrameScanner::ScanSpan(const uint8_t* data, size_t le
         if (LoadLe32(payload + payloadLength) == kFrameTailerTag) {
             p += payloadLength + kFrameOverhead;
             if (payloadLength == kReportPayloadLength) {
-                DecodeReportPayload(payload, payloadLength, m_report);
+                report_layout::Decode(payload, m_report);
                 ++m_stats.reports;
                 if (!listener.OnRadarReport(m_report)) return {p, true};
             } else {

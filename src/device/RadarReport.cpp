@@ -1,29 +1,12 @@
 #include "RadarReport.h"
 
-#include <cstddef>
+#include "ReportLayout.h"
 
-#include "EnergyDb.h"
-#include "LittleEndian.h"
-
-namespace {
-constexpr size_t kStateOffset = 0;
-constexpr size_t kRangeOffset = 1;
-constexpr size_t kMotionOffset = 3;
-constexpr size_t kMotionlessOffset = kMotionOffset + 4 * kRadarGateCount;
-static_assert(kMotionlessOffset + 4 * kRadarGateCount == kReportPayloadLength);
-static_assert(offsetof(RadarReport, motionlessDb) == offsetof(RadarReport, motionDb) + 8 * kRadarGateCount);
-}  // namespace
+using namespace report_layout;
 
 bool DecodeReportPayload(const uint8_t* payload, size_t length, RadarReport& out) {
     if (payload == nullptr || length != kReportPayloadLength) return false;
-    out.state = payload[kStateOffset];
-    out.rangeCm = LoadLe16(payload + kRangeOffset);
-    // Both energy arrays lie back to back in the payload, and so do both dB arrays in the report:
-    // all 32 values are converted in one go, read where they lie in the frame.
-    LoadLeInt32Array(payload + kMotionOffset, out.motionEnergy, kRadarGateCount);
-    LoadLeInt32Array(payload + kMotionlessOffset, out.motionlessEnergy, kRadarGateCount);
-    auto* db = reinterpret_cast<double*>(reinterpret_cast<unsigned char*>(&out) + offsetof(RadarReport, motionDb));
-    LittleEndianEnergiesToDb(payload + kMotionOffset, db, 2 * kRadarGateCount);
+    Decode(payload, out);
     return true;
 }
 
