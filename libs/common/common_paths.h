@@ -5,7 +5,9 @@
 #include "common_types.h"
 
 // The program's folder: --home DIR (see SetProgramPathOverride) or QUENTA_HOME, else the
-// folder of the executable. The process id is accepted for the callers' sake.
+// folder of the executable, or the user's data folder ($XDG_DATA_HOME/quenta, ~/.local/share/quenta)
+// when the executable's folder is not writable (an installed program). The process id is accepted
+// for the callers' sake.
 bool GetProgramPathW(uint32_t processId, CBaseStringW& out);
 inline bool GetProgramPathA(uint32_t processId, CBaseStringA& out) { return GetProgramPathW(processId, out); }
 // Called by main() for "--home DIR"; wins over QUENTA_HOME.

@@ -70,6 +70,17 @@ bool GetProgramPathW(uint32_t, CBaseStringW& out) {
         return true;
     }
     out = GetExecutableFolder();
+    // An installed program's folder (/usr/local/bin) is not the user's to write: settings, logs and
+    // data then live in the user's data folder instead.
+    if (access(out.c_str(), W_OK) != 0) {
+        const char* dataHome = std::getenv("XDG_DATA_HOME");
+        const char* home = std::getenv("HOME");
+        if (dataHome && *dataHome)
+            out = std::string(dataHome) + "/quenta";
+        else if (home && *home)
+            out = std::string(home) + "/.local/share/quenta";
+        RecursiveCreateDirectoryW(out);
+    }
     return !out.empty();
 }
 
