@@ -5,6 +5,9 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "SettingsKeys.h"
 
 constexpr const char* kObjectInfoSection = "ObjectInfo";
 constexpr int kReportFrameBytes = 141;
@@ -17,6 +20,9 @@ struct GateChartSettings {
     int64_t ValueDisplayMax = 100;
     int64_t WaveLineWidth = 5;
 };
+
+// The motion chart's keys, then the motionless chart's, as both pages' sections name them.
+void AddGateChartKeys(std::vector<SettingsKey>& keys, GateChartSettings& motion, GateChartSettings& motionless);
 
 struct ObjectInfoSettings {
     int64_t SaveRadarData = 1;
