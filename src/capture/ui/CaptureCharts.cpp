@@ -1,23 +1,15 @@
 #include "CaptureCharts.h"
 
-#include <QString>
-
 #include <algorithm>
-#include <cstdarg>
 
+#include "PageChartSetup.h"
 #include "StringTable.h"
 
 namespace {
 
-constexpr uint32_t kChartBackColor = 0x2A323C;
-constexpr uint32_t kEnergyWaveColor = 0xff00ff00;      // 0xAABBGGRR
-constexpr uint32_t kTriggerWaveColor = 0xff0000ff;     // red
-constexpr uint32_t kMotionlessWaveColor = 0xff00ffff;  // yellow
-constexpr uint32_t kWhite = 0xffffffff;                // 0xAARRGGBB from here on
-constexpr uint32_t kEnergyLegendColor = 0xff00ff00;
-constexpr uint32_t kTriggerLegendColor = 0xffff0000;
-constexpr uint32_t kMotionlessLegendColor = 0xffffff00;
-constexpr uint32_t kHintColor = 0x7fffffff;
+using page_chart::kMotionlessLegendColor;
+using page_chart::kTriggerLegendColor;
+constexpr uint32_t kHintColor = 0x7fffffff;  // 0xAARRGGBB
 constexpr int kTextHint = 10005;
 
 // Per chart: title, unit, time label, legends (0: none) and their placement, hint label id.
@@ -33,14 +25,6 @@ constexpr ChartTexts kTexts[3] = {
     {10220, 10, 0, 8, 10222, 10223, 10224, kMotionlessLegendColor, 8, 20, 5},
     {10230, 15, 10231, 10, 10232, 0, 0, 0, 0, 0, 3},
 };
-
-std::string FormatById(int id, ...) {
-    va_list args;
-    va_start(args, id);
-    const QString text = QString::vasprintf(LoadStringUtf8(id).c_str(), args);
-    va_end(args);
-    return text.toStdString();
-}
 
 }  // namespace
 
@@ -61,30 +45,19 @@ void CCaptureCharts::ConfigureChart(int index) {
     const ChartTexts& texts = kTexts[index];
     const CaptureChartSettings& settings =
         index == 0 ? m_settings.Motion : index == 1 ? m_settings.Motionless : m_settings.Distance;
-    chart->DrawListener = this;
-    chart->DrawListenerContext = uint64_t(index);
-    chart->TooltipListener = this;
-    chart->TooltipListenerContext = uint64_t(index);
-    chart->BackColor = kChartBackColor;
+    AttachChartListeners(chart, this, this, uint64_t(index));
 
-    const int lineWidth = S(double(settings.WaveLineWidth));
-    chart->SetWaveCount(index == kRangeContext ? 1 : 2);
-    chart->SetWaveStyle(0, kEnergyWaveColor, lineWidth);
+    std::optional<uint32_t> thresholdColor;
     if (index != kRangeContext)
-        chart->SetWaveStyle(1, index == kMotionContext ? kTriggerWaveColor : kMotionlessWaveColor, lineWidth);
+        thresholdColor = index == kMotionContext ? page_chart::kTriggerWaveColor : page_chart::kMotionlessWaveColor;
+    SetEnergyWaves(chart, S(double(settings.WaveLineWidth)), thresholdColor);
     chart->PlotBackFill = 1;
     chart->PlotBackColor = settings.ActiveColor;
     chart->MirrorX = 1;
     if (index == kRangeContext) {
         chart->ValueAutoScale = 0;
         chart->SetValueRange(0, kRangeAxisMax);
-        chart->YAxisFollowsValueRange = 0;
-        chart->ResetValueMin = 0;
-        chart->ResetValueMax = kRangeAxisMax;
-        for (CCoordinate* axis : {&chart->LeftAxis, &chart->RightAxis}) {
-            axis->Min = 0;
-            axis->Max = kRangeAxisMax;
-        }
+        FixRangeAxes(chart);
     } else {
         chart->ValueAutoScale = int(settings.ValueAutoScale);
         chart->SetValueRange(double(settings.ValueDisplayMin), double(settings.ValueDisplayMax));
@@ -92,20 +65,12 @@ void CCaptureCharts::ConfigureChart(int index) {
     chart->SetWholeFrames(1);
     chart->ClearWaves();
 
-    chart->SetLabel(0, LoadStringUtf8(texts.title), S(texts.titlePoints), kWhite, CWaveWnd::AlignCenter,
-                    CWaveWnd::AlignNear, nullptr);
-    chart->SetLabel(1, texts.unit ? LoadStringUtf8(texts.unit) : std::string("dB"), S(texts.unitPoints), kWhite,
-                    CWaveWnd::AlignNear, CWaveWnd::AlignNear, nullptr);
-    chart->SetLabel(2, LoadStringUtf8(texts.time), S(8), kWhite, CWaveWnd::AlignFar, CWaveWnd::AlignFar, nullptr);
+    SetChartHeadings(chart, m_scale, LoadStringUtf8(texts.title), texts.titlePoints,
+                     texts.unit ? LoadStringUtf8(texts.unit) : std::string("dB"), texts.unitPoints,
+                     LoadStringUtf8(texts.time));
 
-    chart->LeftBandVisible = 1;
-    chart->LeftBandWidth = S(50);
-    chart->LeftBandMargins = QMargins();
-    chart->UpdateLayout();
-    chart->BottomBandVisible = 1;
-    chart->BottomBandHeight = S(24);
-    chart->BottomBandMargins = QMargins();
-    chart->UpdateLayout();
+    ShowLeftBand(chart, m_scale);
+    ShowBottomBand(chart, m_scale);
     chart->SetXAxisFont(S(8), 0);
     chart->SetYAxisFont(S(8));
     for (CCoordinate* axis : {&chart->LeftAxis, &chart->RightAxis, &chart->TopAxis, &chart->BottomAxis})
@@ -125,13 +90,8 @@ void CCaptureCharts::PlaceLegends(CWaveWnd* chart) {
     if (index >= int(kRangeContext))
         return;
     const ChartTexts& texts = kTexts[index];
-    WaveRect legend = chart->GetPlotRect();
-    legend.top += int(texts.legendOffset * m_scale);
-    chart->SetLabel(3, LoadStringUtf8(texts.legend1), int(8 * m_scale), kEnergyLegendColor, CWaveWnd::AlignFar,
-                    CWaveWnd::AlignNear, &legend);
-    legend.top += int(texts.legendStep * m_scale);
-    chart->SetLabel(4, LoadStringUtf8(texts.legend2), int(8 * m_scale), texts.legend2Color, CWaveWnd::AlignFar,
-                    CWaveWnd::AlignNear, &legend);
+    PlaceGateLegends(chart, m_scale, texts.legendOffset, texts.legendStep, texts.legend1, texts.legend2,
+                     texts.legend2Color);
 }
 
 const double* CCaptureCharts::EnergySeries(int index) const {

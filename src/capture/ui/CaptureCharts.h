@@ -10,6 +10,7 @@
 
 #include "DataProcessSettings.h"
 #include "NoiseScan.h"
+#include "PageChartStyle.h"
 #include "ParameterSet.h"
 #include "TimeWindow.h"
 #include "WaveWnd.h"
@@ -17,7 +18,7 @@
 class CCaptureCharts : public IWaveWndDrawListener, public IWaveWndTooltipListener {
 public:
     enum Context : uint64_t { kMotionContext = 0, kMotionlessContext = 1, kRangeContext = 2 };
-    static constexpr double kRangeAxisMax = 11.2;
+    static constexpr double kRangeAxisMax = page_chart::kRangeAxisMax;
 
     CCaptureCharts(CWaveWnd* motion, CWaveWnd* motionless, CWaveWnd* range, const DataProcessSettings& settings,
                    const CNoiseScan& scan);

@@ -3,32 +3,16 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <cstdarg>
 
+#include "PageChartSetup.h"
 #include "RealtimeDisplayRules.h"
 #include "StringTable.h"
 #include "UiFont.h"
 
 namespace {
 
-constexpr uint32_t kChartBackColor = 0x2A323C;
-constexpr uint32_t kEnergyWaveColor = 0xff00ff00;       // 0xAABBGGRR
-constexpr uint32_t kTriggerWaveColor = 0xff0000ff;      // red
-constexpr uint32_t kMotionlessWaveColor = 0xff00ffff;   // yellow
-constexpr uint32_t kWhite = 0xffffffff;                 // 0xAARRGGBB from here on
-constexpr uint32_t kEnergyLegendColor = 0xff00ff00;
-constexpr uint32_t kTriggerLegendColor = 0xffff0000;
-constexpr uint32_t kMotionlessLegendColor = 0xffffff00;
-constexpr uint32_t kMotionlessTextColor = 0xff0080c0;
+constexpr uint32_t kMotionlessTextColor = 0xff0080c0;  // 0xAARRGGBB
 constexpr int kRangeSeconds = 60;
-
-std::string FormatById(int id, ...) {
-    va_list args;
-    va_start(args, id);
-    const QString text = QString::vasprintf(LoadStringUtf8(id).c_str(), args);
-    va_end(args);
-    return text.toStdString();
-}
 
 }  // namespace
 
@@ -53,9 +37,10 @@ void CRealtimeCharts::SetParameters(const ParameterSet& params) {
 void CRealtimeCharts::Configure(double scale) {
     m_scale = scale;
     m_textFont = UiFont(8.0 * scale);
-    ConfigureGateChart(m_motion, kMotionContext, m_settings.Motion, 10310, kTriggerWaveColor);
+    ConfigureGateChart(m_motion, kMotionContext, m_settings.Motion, 10310, page_chart::kTriggerWaveColor);
     ShowThresholds(m_motion, m_trigger);
-    ConfigureGateChart(m_motionless, kMotionlessContext, m_settings.Motionless, 10320, kMotionlessWaveColor);
+    ConfigureGateChart(m_motionless, kMotionlessContext, m_settings.Motionless, 10320,
+                       page_chart::kMotionlessWaveColor);
     ShowThresholds(m_motionless, m_motionlessHold);
     ConfigureRangeChart();
 }
@@ -63,16 +48,8 @@ void CRealtimeCharts::Configure(double scale) {
 void CRealtimeCharts::ConfigureGateChart(CWaveWnd* chart, uint64_t context, const GateChartSettings& settings,
                                          int titleId, uint32_t thresholdColor) {
     const auto S = [this](double size) { return int(size * m_scale); };
-    chart->DrawListener = this;
-    chart->DrawListenerContext = context;
-    chart->TooltipListener = this;
-    chart->TooltipListenerContext = context;
-    chart->BackColor = kChartBackColor;
-
-    const int lineWidth = S(double(settings.WaveLineWidth));
-    chart->SetWaveCount(2);
-    chart->SetWaveStyle(0, kEnergyWaveColor, lineWidth);
-    chart->SetWaveStyle(1, thresholdColor, lineWidth);
+    AttachChartListeners(chart, this, this, context);
+    SetEnergyWaves(chart, S(double(settings.WaveLineWidth)), thresholdColor);
 
     chart->PlotBackFill = 1;
     chart->PlotBackColor = settings.ActiveColor;
@@ -82,17 +59,10 @@ void CRealtimeCharts::ConfigureGateChart(CWaveWnd* chart, uint64_t context, cons
     chart->SetWholeFrames(1);
     chart->ClearWaves();
 
-    chart->SetLabel(0, LoadStringUtf8(titleId), S(10), kWhite, CWaveWnd::AlignCenter, CWaveWnd::AlignNear, nullptr);
-    chart->SetLabel(1, "dB", S(8), kWhite, CWaveWnd::AlignNear, CWaveWnd::AlignNear, nullptr);
+    SetChartHeadings(chart, m_scale, LoadStringUtf8(titleId), 10, "dB", 8);
 
-    chart->LeftBandVisible = 1;
-    chart->LeftBandWidth = S(50);
-    chart->LeftBandMargins = QMargins();
-    chart->UpdateLayout();
-    chart->BottomBandVisible = 1;
-    chart->BottomBandHeight = S(24);
-    chart->BottomBandMargins = QMargins();
-    chart->UpdateLayout();
+    ShowLeftBand(chart, m_scale);
+    ShowBottomBand(chart, m_scale);
 
     chart->SetXAxisFont(S(8), 1);
     chart->SetYAxisFont(S(8));
@@ -107,29 +77,16 @@ void CRealtimeCharts::ConfigureGateChart(CWaveWnd* chart, uint64_t context, cons
 }
 
 void CRealtimeCharts::PlaceLegends(CWaveWnd* chart) {
-    const auto S = [this](double size) { return int(size * m_scale); };
     const bool motion = chart == m_motion;
-    WaveRect legend = chart->GetPlotRect();
-    legend.top += S(20);
-    chart->SetLabel(3, LoadStringUtf8(motion ? 10313 : 10323), S(8), kEnergyLegendColor, CWaveWnd::AlignFar,
-                    CWaveWnd::AlignNear, &legend);
-    legend.top += S(16);
-    chart->SetLabel(4, LoadStringUtf8(motion ? 10314 : 10324), S(8),
-                    motion ? kTriggerLegendColor : kMotionlessLegendColor, CWaveWnd::AlignFar, CWaveWnd::AlignNear,
-                    &legend);
+    PlaceGateLegends(chart, m_scale, 20, 16, motion ? 10313 : 10323, motion ? 10314 : 10324,
+                     motion ? page_chart::kTriggerLegendColor : page_chart::kMotionlessLegendColor);
 }
 
 void CRealtimeCharts::ConfigureRangeChart() {
     const auto S = [this](double size) { return int(size * m_scale); };
     CWaveWnd* chart = m_range;
-    chart->DrawListener = this;
-    chart->DrawListenerContext = kRangeContext;
-    chart->TooltipListener = this;
-    chart->TooltipListenerContext = kRangeContext;
-    chart->BackColor = kChartBackColor;
-
-    chart->SetWaveCount(1);
-    chart->SetWaveStyle(0, kEnergyWaveColor, S(double(m_settings.DistanceWaveLineWidth)));
+    AttachChartListeners(chart, this, this, kRangeContext);
+    SetEnergyWaves(chart, S(double(m_settings.DistanceWaveLineWidth)), std::nullopt);
     chart->PlotBackFill = 1;
     chart->PlotBackColor = m_settings.DistanceInactiveColor;
 
@@ -138,28 +95,14 @@ void CRealtimeCharts::ConfigureRangeChart() {
     chart->SetWholeFrames(0);
     chart->ClearWaves();
 
-    chart->SetLabel(0, LoadStringUtf8(10330), S(15), kWhite, CWaveWnd::AlignCenter, CWaveWnd::AlignNear, nullptr);
-    chart->SetLabel(1, LoadStringUtf8(10331), S(8), kWhite, CWaveWnd::AlignNear, CWaveWnd::AlignNear, nullptr);
-    chart->SetLabel(2, LoadStringUtf8(10332), S(8), kWhite, CWaveWnd::AlignFar, CWaveWnd::AlignFar, nullptr);
+    SetChartHeadings(chart, m_scale, LoadStringUtf8(10330), 15, LoadStringUtf8(10331), 8, LoadStringUtf8(10332));
 
-    chart->LeftBandVisible = 1;
-    chart->LeftBandWidth = S(50);
-    chart->LeftBandMargins = QMargins();
-    chart->UpdateLayout();
+    ShowLeftBand(chart, m_scale);
     chart->SetYAxisFont(S(8));
     chart->LeftAxis.TickCount = chart->RightAxis.TickCount = 5;
-    chart->YAxisFollowsValueRange = 0;
-    chart->ResetValueMin = 0;
-    chart->ResetValueMax = kRangeAxisMax;
-    for (CCoordinate* axis : {&chart->LeftAxis, &chart->RightAxis}) {
-        axis->Min = 0;
-        axis->Max = kRangeAxisMax;
-    }
+    FixRangeAxes(chart);
 
-    chart->BottomBandVisible = 1;
-    chart->BottomBandHeight = S(24);
-    chart->BottomBandMargins = QMargins();
-    chart->UpdateLayout();
+    ShowBottomBand(chart, m_scale);
     chart->SetXAxisFont(S(8), 0);
     chart->SetXRange(kRangeSeconds, 0);
     for (CCoordinate* axis : {&chart->TopAxis, &chart->BottomAxis}) {

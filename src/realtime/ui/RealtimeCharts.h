@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ObjectInfoSettings.h"
+#include "PageChartStyle.h"
 #include "ParameterSet.h"
 #include "RadarReport.h"
 #include "RealtimeReportState.h"
@@ -38,7 +39,7 @@ public:
     CWaveWnd* Range() const { return m_range; }
     const QFont& TextFont() const { return m_textFont; }
 
-    static constexpr double kRangeAxisMax = 11.2;
+    static constexpr double kRangeAxisMax = page_chart::kRangeAxisMax;
     // Title colours of the range chart (0xAARRGGBB): flags set in the state's high nibble, or not.
     static constexpr uint32_t kFlaggedTitleColor = 0xffffff00;
     static constexpr uint32_t kTitleColor = 0xffffffff;
