@@ -37,7 +37,7 @@ alignas(64) constexpr double kCentreDb[16] = {
 constexpr double kSeries[4] = {-0x1.15f2ce2f8078ep+1, 0x1.729912ab832edp+0, -0x1.161e6712991eap+0,
                                0x1.bd026d99a9a44p-1};
 
-// Eight values from the little-endian bytes at bytes; with Partial, only the lanes in mask are
+// Eight values from the little-endian bytes at bytes; with Partial, only the lanes set in lanes are
 // read and written (plain loads and stores otherwise, which later loads can take over directly).
 template <bool Partial>
 inline void ConvertEight(const uint8_t* bytes, double* db, __mmask8 lanes, const __m512d table[4]) {
