@@ -1,30 +1,19 @@
 // quenta-cli capture and decode, run as programs against a simulated sensor.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "ProgramRun.h"
 #include "ReportCsv.h"
 #include "SimulatedSensor.h"
 
 namespace {
 
-struct CliRun {
-    int exitCode;
-    QString out;
-    QString err;
-};
+using CliRun = quenta_test::ProgramRun;
 
-CliRun RunCli(const QStringList& args) {
-    QProcess process;
-    process.start(QUENTA_CLI_PATH, args);
-    process.waitForFinished(60000);
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
+CliRun RunCli(const QStringList& args) { return quenta_test::RunProgram(QUENTA_CLI_PATH, args); }
 
 }  // namespace
 
@@ -77,10 +66,4 @@ TEST(CaptureCli, CapturesThenDecodesTheFile) {
     EXPECT_EQ(RunCli({"decode", home.filePath("missing.dat")}).exitCode, 7);
     EXPECT_EQ(RunCli({"capture", QString::fromStdString(sensor.devicePath()), "--seconds", "0"}).exitCode, 2);
     sensor.stop();
-}
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
 }

@@ -1,7 +1,6 @@
 // Recording the engineering stream of a simulated sensor through the real device library.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include "CaptureReader.h"
 #include "CaptureTestUtil.h"
 #include "Korvel_DataProcess.h"
+#include "ScriptedReport.h"
 #include "SimulatedSensor.h"
 #include "StreamCapture.h"
 
@@ -17,16 +17,7 @@ using namespace capture_test;
 
 namespace {
 
-quenta_sim::Report ScriptedReport() {
-    quenta_sim::Report r;
-    r.state = 0x21;
-    r.rangeCm = 345;
-    for (int g = 0; g < 16; ++g) {
-        r.motion[g] = 1000 * (g + 1);
-        r.motionless[g] = g == 3 ? -5 : 77 + g;
-    }
-    return r;
-}
+quenta_sim::Report ScriptedReport() { return quenta_test::ScriptedReport(0x21); }
 
 // Sets the stop flag after count reports, or runs fn then.
 class CStopAfter : public IRadarReportListener {
@@ -125,10 +116,4 @@ TEST_F(CaptureFromSensor, SlicesAndALostLinkEndTheRunPromptly) {
         reader.Load(result.files[i], loaded);
         EXPECT_GE(loaded.seen.size(), 3u) << result.files[i];
     }
-}
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
 }

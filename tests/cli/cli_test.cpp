@@ -1,32 +1,17 @@
 // quenta-cli as a user runs it: the real program against the simulated sensor on a pty.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QProcess>
 #include <QTemporaryDir>
 
+#include "ProgramRun.h"
 #include "SimulatedSensor.h"
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using CliRun = quenta_test::ProgramRun;
 
 CliRun RunCli(const QStringList& args, const QString& home) {
-    QProcess process;
-    process.start(QStringLiteral(QUENTA_CLI_PATH), QStringList{"--home", home} + args);
-    CliRun run;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return quenta_test::RunProgram(QStringLiteral(QUENTA_CLI_PATH), QStringList{"--home", home} + args);
 }
 
 class Cli : public ::testing::Test {
@@ -94,9 +79,3 @@ TEST_F(Cli, FailuresSayWhatIsWrongAndExitNonzero) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

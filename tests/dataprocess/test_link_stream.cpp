@@ -1,6 +1,7 @@
 // The stream: report bytes handed out byte for byte, waits, and a link that vanishes.
 #include <time.h>
 
+#include "ScriptedReport.h"
 #include "link_test_support.h"
 
 using namespace link_test;
@@ -9,16 +10,7 @@ using quenta_sim::SimConfig;
 
 namespace {
 
-quenta_sim::Report scriptedReport() {
-    quenta_sim::Report r;
-    r.state = 0x12;
-    r.rangeCm = 345;
-    for (int g = 0; g < 16; ++g) {
-        r.motion[g] = 1000 * (g + 1);
-        r.motionless[g] = g == 3 ? -5 : 77 + g;
-    }
-    return r;
-}
+quenta_sim::Report scriptedReport() { return quenta_test::ScriptedReport(0x12); }
 
 Bytes withoutFirst(const Bytes& all, const Bytes& part) {
     Bytes out = all;

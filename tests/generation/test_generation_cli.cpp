@@ -2,36 +2,23 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QProcess>
 #include <QTemporaryDir>
 
+#include "ProgramRun.h"
 #include "SimulatedSensor.h"
 #include "sim_procedure_knobs.h"
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QString out, err;
-};
+using CliRun = quenta_test::ProgramRun;
 
 class ThresholdsCli : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(sensor.start()) << sensor.lastError(); }
     CliRun Run(const QStringList& options) {
-        QProcess process;
-        process.start(QStringLiteral(QUENTA_CLI_PATH),
-                      QStringList{"--home", home.path(), "thresholds", "generate",
-                                  QString::fromStdString(sensor.devicePath())} + options);
-        CliRun run;
-        if (!process.waitForFinished(60000)) {
-            process.kill();
-            return run;
-        }
-        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-        run.out = QString::fromUtf8(process.readAllStandardOutput());
-        run.err = QString::fromUtf8(process.readAllStandardError());
-        return run;
+        return quenta_test::RunProgram(QStringLiteral(QUENTA_CLI_PATH),
+                                       QStringList{"--home", home.path(), "thresholds", "generate",
+                                                   QString::fromStdString(sensor.devicePath())} + options);
     }
 
     quenta_sim::SimulatedSensor sensor;

@@ -51,7 +51,7 @@ protected:
     }
 
     bool Pump(const std::function<bool()>& cond, int timeoutMs = 8000) {
-        return WaitUntil(cond, timeoutMs, [] { QApplication::processEvents(QEventLoop::AllEvents, 5); });
+        return WaitUntil(cond, timeoutMs, quenta_test::PumpEvents);
     }
     // Waits for count more handled report messages.
     bool WaitReports(int count) {
