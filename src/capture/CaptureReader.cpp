@@ -14,15 +14,15 @@ class CReportLimit final : public IRadarReportListener {
 public:
     CReportLimit(IRadarReportListener& next, uint64_t limit) : m_next(next), m_limit(limit) {}
     bool OnRadarReport(const RadarReport& report) override {
-        ++count;
+        ++m_count;
         const bool goOn = m_next.OnRadarReport(report);
-        return goOn && (m_limit == 0 || count < m_limit);
+        return goOn && m_count < m_limit;
     }
-    uint64_t count = 0;
 
 private:
     IRadarReportListener& m_next;
     uint64_t m_limit;
+    uint64_t m_count = 0;
 };
 
 // The file is read this much at a time, so that a system call is not paid per chunk; the scanner
@@ -41,6 +41,9 @@ CaptureLoadResult CCaptureFileReader::Load(const std::string& path, IRadarReport
     posix_fadvise(fileno(file), 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif
     CReportLimit limited(listener, maxReports);
+    // Without a limit the reports go straight to the listener, one call less per report.
+    IRadarReportListener& target = maxReports == 0 ? listener : limited;
+    const uint64_t reportsBefore = m_scanner.Stats().reports;
     const auto stopRequested = [this] { return m_stop != nullptr && m_stop->load(std::memory_order_relaxed); };
     // Hands over what one read brought, chunk by chunk; false when the load ends here.
     const auto feedChunks = [&](const uint8_t* data, size_t length) {
@@ -48,7 +51,7 @@ CaptureLoadResult CCaptureFileReader::Load(const std::string& path, IRadarReport
             if (at > 0 && stopRequested()) return false;
             const size_t n = std::min(kCaptureReadChunk, length - at);
             result.bytesRead += n;
-            if (!m_scanner.Feed(data + at, n, limited)) return false;
+            if (!m_scanner.Feed(data + at, n, target)) return false;
         }
         return true;
     };
@@ -63,6 +66,6 @@ CaptureLoadResult CCaptureFileReader::Load(const std::string& path, IRadarReport
     }
     std::fclose(file);
     m_scanner.Reset();
-    result.reports = limited.count;
+    result.reports = m_scanner.Stats().reports - reportsBefore;
     return result;
 }
