@@ -1,5 +1,9 @@
 // Saturation detection: prepare (0x00EF), effective after a power cycle; start (0x00EE), answered
 // later by the unsolicited result frame 0x00F0 in the output stream.
+#include <chrono>
+#include <future>
+#include <memory>
+
 #include "SimProcedures.h"
 #include "sim_internal.h"
 #include "sim_procedure_knobs.h"
@@ -94,7 +98,15 @@ void powerCycle(SimulatedSensor& sensor) {
         state.armed = state.prepared;
         state.prepared = false;
     });
-    sensor.post([](SimContext& ctx) { ctx.setPersonality(Personality::Application); });
+    // Wait for the restart: a host that enters command mode right after the power cycle must not have
+    // its command mode undone by a restart still queued on the sensor thread.
+    auto restarted = std::make_shared<std::promise<void>>();
+    std::future<void> done = restarted->get_future();
+    sensor.post([restarted](SimContext& ctx) {
+        ctx.setPersonality(Personality::Application);
+        restarted->set_value();
+    });
+    done.wait_for(std::chrono::seconds(10));
 }
 
 }  // namespace quenta_sim
