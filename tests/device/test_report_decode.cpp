@@ -11,8 +11,8 @@
 using namespace frames_test;
 
 namespace {
-// The fastest conversion trades exactness for speed within this many dB: invisible in values shown
-// with two decimals and in comparisons against thresholds.
+// The fastest conversion trades the last digits for speed, staying within this many dB of the
+// library logarithm: far below the two decimals shown.
 constexpr double kDbTolerance = 1e-10;
 }  // namespace
 
