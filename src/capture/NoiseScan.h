@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "RadarReport.h"
 
@@ -33,6 +34,7 @@ public:
     static constexpr int kSeriesCount = 2 * kRadarGateCount + 1;
 
     CNoiseScan() = default;
+    ~CNoiseScan();
     CNoiseScan(const CNoiseScan&) = delete;
     CNoiseScan& operator=(const CNoiseScan&) = delete;
 
@@ -48,11 +50,12 @@ public:
     void BeginFile();
     // Writer: one frame into the arrays; false (nothing stored) once the slice is full. Frames
     // are published one by one when publishEachFrame is set (a capture, watched as it grows),
-    // else in blocks of kStageFrames and by Flush (a load, where whole cache lines per array
-    // make the writing a good deal cheaper).
+    // else in blocks and by Flush (a load): a helper thread then writes the arrays while the
+    // writer goes on decoding, since storing a day's arrays costs about as much as the decoding.
     bool AddReport(const RadarReport& report);
-    void SetPublishEachFrame(bool on) { m_publishEachFrame = on; }
-    // Writer: publishes the frames still staged.
+    // Writer: publishes what is pending first.
+    void SetPublishEachFrame(bool on);
+    // Writer: publishes the frames still pending; returns once all are stored.
     void Flush();
     // IRadarReportListener: AddReport; asks for more while the slice has room.
     bool OnRadarReport(const RadarReport& report) override;
@@ -60,7 +63,7 @@ public:
     // Frames published.
     int FrameCount() const { return m_frameCount.load(std::memory_order_acquire); }
     // Writer: no room for another frame.
-    bool Full() const { return m_frameCount.load(std::memory_order_relaxed) + m_staged >= m_length; }
+    bool Full() const { return m_accepted >= m_length; }
 
     // Series of SliceLength() values; only the first FrameCount() are frames of the current file.
     const double* Motion(int gate) const { return Series(gate); }
@@ -77,12 +80,32 @@ private:
         void operator()(double* p) const { std::free(p); }
     };
     double* Series(int index) const { return m_data.get() + size_t(index) * size_t(m_length); }
+    // Rows of kRowValues (motion dB, then motionless dB) of frames first.. into the arrays, with
+    // the range of each; then published.
+    void StoreRows(const double* rows, int count, int first);
+    double* BlockRows(int block) const { return m_blocks.get() + size_t(block) * kBlockFrames * kRowValues; }
+    // Writer: the block being filled goes to the helper (or is stored at once without one).
+    void HandOff();
+    // Writer: every handed-off block stored and the helper ended.
+    void Drain();
+    void HelperLoop();
 
     std::unique_ptr<double, FreeDeleter> m_data;
     int m_length = 0;
     static constexpr int kStageFrames = 8;  // one cache line of doubles
-    double m_stage[kSeriesCount][kStageFrames] = {};
-    int m_staged = 0;
+    static constexpr int kRowValues = 2 * kRadarGateCount;
+    static constexpr int kBlockFrames = 512;  // four blocks stay in the helper's second-level cache
+    static constexpr int kBlocks = 4;
+    std::unique_ptr<double, FreeDeleter> m_blocks;
+    // Per block: frames handed to the helper (0: free, -1: the helper is to end).
+    struct BlockState {
+        std::atomic<int> frames{0};
+        int first = 0;
+    } m_blockState[kBlocks];
+    int m_fillBlock = 0;   // writer: the block being filled
+    int m_filled = 0;      // writer: frames in it
+    int m_accepted = 0;    // writer: frames taken since the file began
+    std::thread m_helper;
     bool m_publishEachFrame = true;
     bool m_alignedSeries = false;  // every array starts on a cache line
     std::atomic<int> m_frameCount{0};

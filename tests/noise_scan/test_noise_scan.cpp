@@ -149,6 +149,48 @@ TEST(NoiseScan, AReaderNeverSeesAFrameBeforeItIsComplete) {
     EXPECT_EQ(incomplete, 0);
 }
 
+TEST(NoiseScan, ALoadStoresTheSameFramesAsACaptureWhateverTheLengthAndStops) {
+    // Loads hand frames on in blocks to a helper; lengths off the cache-line and block grid,
+    // a file begun again in the middle and the end of the slice must change nothing.
+    RadarReport report;
+    const auto frame = [&report](int i) -> const RadarReport& {
+        for (int g = 0; g < kRadarGateCount; ++g) {
+            report.motionDb[g] = (i * 7 + g * 13) % 61;
+            report.motionlessDb[g] = i + g * 0.5;
+        }
+        return report;
+    };
+    for (const int length : {1, 7, 513, 1029, 2048}) {
+        CNoiseScan captured, loaded;
+        ASSERT_TRUE(captured.Resize(length));
+        ASSERT_TRUE(loaded.Resize(length));
+        loaded.SetPublishEachFrame(false);
+        for (int i = 0; i < 300; ++i)
+            loaded.AddReport(frame(i + 5));
+        loaded.BeginFile();
+        EXPECT_EQ(loaded.FrameCount(), 0) << length;
+        int taken = 0;
+        for (int i = 0; i < length + 3; ++i) {
+            captured.AddReport(frame(i));
+            taken += loaded.AddReport(frame(i)) ? 1 : 0;
+        }
+        EXPECT_EQ(taken, length);
+        EXPECT_TRUE(loaded.Full());
+        loaded.Flush();
+        ASSERT_EQ(loaded.FrameCount(), length);
+        ASSERT_EQ(captured.FrameCount(), length);
+        int differing = 0;
+        for (int i = 0; i < length; ++i) {
+            for (int g = 0; g < kRadarGateCount; ++g)
+                differing += loaded.Motion(g)[i] != captured.Motion(g)[i] ||
+                             loaded.Motionless(g)[i] != captured.Motionless(g)[i];
+            differing += loaded.Range()[i] != captured.Range()[i];
+        }
+        EXPECT_EQ(differing, 0) << length;
+        EXPECT_DOUBLE_EQ(loaded.Range()[0], 14 * 0.7);  // gate 14 holds 60 dB in frame 0
+    }
+}
+
 class NoiseScanRunTest : public ::testing::Test {
 protected:
     std::string WriteFile(const char* name, const std::vector<uint8_t>& bytes) {
