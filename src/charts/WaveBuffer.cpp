@@ -79,6 +79,7 @@ void CWaveBuffer::AppendSamples(const double* data, int count)
     }
 
     double* samples = m_samples.data();
+    m_uniformity = Uniformity::Unknown;
     if (n < m_frameLength) {
         std::memmove(samples, samples + n, static_cast<size_t>(m_frameLength - n) * sizeof(double));
         std::memcpy(samples + (m_frameLength - n), source, static_cast<size_t>(n) * sizeof(double));
@@ -117,6 +118,9 @@ void CWaveBuffer::BuildPolyline(const WaveRect& plotRect, double yMin, double yM
         return;
     }
 
+    // Every bucket of a flat wave holds its one value: the same polyline without the scans.
+    double uniformValue = 0.0;
+    const bool uniform = IsUniform(uniformValue);
     points.reserve(points.size() + 2 * static_cast<size_t>(width) + 2);
     int previousIndex = -1;
     int previousY = -1;
@@ -131,8 +135,8 @@ void CWaveBuffer::BuildPolyline(const WaveRect& plotRect, double yMin, double yM
         const int first = i > previousIndex ? previousIndex + 1 : i;
         previousIndex = i;
 
-        double bucketMin, bucketMax;
-        BucketMinMax(samples + first, i - first + 1, bucketMin, bucketMax);
+        double bucketMin = uniformValue, bucketMax = uniformValue;
+        if (!uniform) BucketMinMax(samples + first, i - first + 1, bucketMin, bucketMax);
         outMin = std::min(outMin, bucketMin);
         outMax = std::max(outMax, bucketMax);
         const double v = std::fabs(bucketMax) > std::fabs(bucketMin) ? bucketMax : bucketMin;
@@ -151,6 +155,20 @@ void CWaveBuffer::BuildPolyline(const WaveRect& plotRect, double yMin, double yM
         previousPoint = point;
     }
     if (previousPending) points.push_back(previousPoint);
+}
+
+bool CWaveBuffer::IsUniform(double& value)
+{
+    if (m_uniformity == Uniformity::Unknown) {
+        const double* samples = m_samples.data();
+        const size_t count = m_samples.size();
+        size_t i = 1;
+        while (i < count && std::memcmp(samples + i, samples, sizeof(double)) == 0) ++i;
+        m_uniformity = count > 0 && i == count && samples[0] == samples[0] ? Uniformity::Uniform : Uniformity::Varied;
+    }
+    if (m_uniformity != Uniformity::Uniform) return false;
+    value = m_samples[0];
+    return true;
 }
 
 bool CWaveBuffer::HitTest(const WaveRect& plotRect, double yMin, double yMax, int column, int& outIndex,
@@ -189,6 +207,7 @@ void CWaveBuffer::SetFrameLength(int n)
     n = std::max(n, 1);
     CAutoBaseLock guard(m_lock);
     m_frameLength = n;
+    m_uniformity = Uniformity::Unknown;
     if (static_cast<int>(m_samples.size()) != n) {
         std::vector<double>().swap(m_samples);
         try {
@@ -211,6 +230,7 @@ void CWaveBuffer::Clear()
 {
     CAutoBaseLock guard(m_lock);
     std::fill(m_samples.begin(), m_samples.end(), 0.0);
+    m_uniformity = Uniformity::Unknown;
     m_pending.Clear();
 }
 

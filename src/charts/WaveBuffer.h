@@ -51,9 +51,14 @@ public:
     bool GetLatest(double& value);
 
 private:
+    // Every sample holds the same bits (and is a number): true gives it in value. Remembered
+    // until the samples change, so a flat wave (a threshold) is not scanned on every paint.
+    bool IsUniform(double& value);
+
     CBaseLock m_lock;
     int m_frameLength = 0;
     int m_wholeFrames = 0;
     std::vector<double> m_samples;  // empty = absent
     CBaseBuffer m_pending;
+    enum class Uniformity { Unknown, Uniform, Varied } m_uniformity = Uniformity::Unknown;
 };

@@ -6,6 +6,7 @@
 
 #include <numeric>
 #include <random>
+#include <tuple>
 
 namespace {
 
@@ -136,6 +137,43 @@ TEST(ChartsWaveBufferPolyline, ConstantCurveGivesFirstAndLastColumn)
     EXPECT_EQ(points, (std::vector<QPoint>{{10, y}, {59, y}}));
     EXPECT_EQ(lo, 3.0);
     EXPECT_EQ(hi, 3.0);
+}
+
+TEST(ChartsWaveBufferPolyline, AFlatWaveDrawsLikeAnyOtherAfterEveryChange)
+{
+    // A flat wave is remembered as flat between paints; each change must be seen.
+    const WaveRect plot{0, 0, 37, 40};
+    const auto draw = [&plot](CWaveBuffer& buffer) {
+        std::vector<QPoint> points;
+        double lo, hi;
+        buffer.BuildPolyline(plot, -5, 50, points, lo, hi);
+        return std::make_tuple(points, lo, hi);
+    };
+    const auto fresh = [&draw](const std::vector<double>& samples) {
+        CWaveBuffer buffer;
+        buffer.SetFrameLength(static_cast<int>(samples.size()));
+        Append(buffer, samples);
+        return draw(buffer);
+    };
+    std::vector<double> varied = Range(-3, 500);
+    varied[250] = 200;
+    CWaveBuffer buffer;
+    buffer.SetFrameLength(500);
+    EXPECT_EQ(draw(buffer), fresh(std::vector<double>(500, 0.0)));
+    Append(buffer, std::vector<double>(500, 30.0));
+    EXPECT_EQ(draw(buffer), fresh(std::vector<double>(500, 30.0)));
+    EXPECT_EQ(std::get<0>(draw(buffer)).size(), 2u);
+    Append(buffer, varied);
+    EXPECT_EQ(draw(buffer), fresh(varied));
+    buffer.Clear();
+    EXPECT_EQ(draw(buffer), fresh(std::vector<double>(500, 0.0)));
+    Append(buffer, {7.0});  // one new sample at the end
+    std::vector<double> lastDiffers(500, 0.0);
+    lastDiffers.back() = 7.0;
+    EXPECT_EQ(draw(buffer), fresh(lastDiffers));
+    buffer.SetFrameLength(3);
+    Append(buffer, {-0.0, 0.0, 0.0});  // the same value with other bits is not flat
+    EXPECT_EQ(draw(buffer), fresh({-0.0, 0.0, 0.0}));
 }
 
 TEST(ChartsWaveBufferPolyline, HeightChangeEmitsPendingColumnFirst)
