@@ -69,9 +69,7 @@ int RunAnalyze(const CliArgs& args) {
     ParameterSet params;
     if (const auto paramsPath = CliOption(args, "--params"); paramsPath && !LoadParameterFile(*paramsPath, params))
         return CliFail(kExitFile, "cannot read the parameter file %s", paramsPath->c_str());
-    NoiseScanThresholds thresholds;
-    std::copy(std::begin(params.TriggerThreshold), std::end(params.TriggerThreshold), thresholds.trigger);
-    thresholds.rangeResolution = params.RangeResolution;
+    const NoiseScanThresholds thresholds = MakeNoiseScanThresholds(params.TriggerThreshold, params.RangeResolution);
 
     if (std::FILE* probe = std::fopen(pos[0].c_str(), "rb"))
         std::fclose(probe);

@@ -9,6 +9,14 @@
 #endif
 
 
+NoiseScanThresholds MakeNoiseScanThresholds(const double triggerDb[kRadarGateCount], double rangeResolution) {
+    NoiseScanThresholds thresholds;
+    for (int g = 0; g < kRadarGateCount; ++g)
+        thresholds.trigger[g] = triggerDb[g] + kThresholdToleranceDb;
+    thresholds.rangeResolution = rangeResolution;
+    return thresholds;
+}
+
 double StrongestTargetRange(const double motionDb[kRadarGateCount], const NoiseScanThresholds& thresholds) {
     // Gate by gate, a gate wins when it is above its threshold and stronger than every gate
     // before it: the winner is the first gate holding the largest dB among the gates above their

@@ -24,6 +24,13 @@ struct NoiseScanThresholds {
     double rangeResolution = 0.7;  // metres per gate
 };
 
+// Thresholds of a run from the parameter set's dB values. A decoded energy equal to a raw threshold may
+// differ from that threshold's dB in the last bits (raw 1000 is 30 dB, and its decoded dB can read
+// 30.000000000000004), so each threshold is raised by a tolerance far below the 0.01 dB the tool shows:
+// an energy equal to its threshold is no target.
+constexpr double kThresholdToleranceDb = 1e-9;
+NoiseScanThresholds MakeNoiseScanThresholds(const double triggerDb[kRadarGateCount], double rangeResolution);
+
 // Range of the gate whose motion dB is the largest above its threshold (strictly above both the
 // threshold and every nearer gate's dB, so an equal dB leaves the nearer gate), gate k lying at
 // k x rangeResolution; 0.0 when no gate is above its threshold.

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "EnergyDb.h"
 #include "FrameScanner.h"
 #include "NoiseScan.h"
 #include "NoiseScanRun.h"
@@ -257,4 +258,19 @@ TEST_F(NoiseScanRunTest, ASliceOfZeroFramesStartsNothing) {
     EXPECT_FALSE(QDir(dir.filePath("out")).exists());
 }
 
+}  // namespace
+
+namespace {
+// The decoder's dB of an energy equal to the raw threshold (30 dB is raw 1000) need not equal the
+// threshold's dB to the last bit; such an energy is still no target.
+TEST(NoiseScanThresholdsTest, ADecodedEnergyEqualToTheRawThresholdIsNoTarget) {
+    double trigger[kRadarGateCount];
+    std::fill(std::begin(trigger), std::end(trigger), 30.0);
+    const NoiseScanThresholds thresholds = MakeNoiseScanThresholds(trigger, 0.7);
+    double motionDb[kRadarGateCount] = {};
+    motionDb[4] = EnergyToDb(1000);
+    EXPECT_EQ(StrongestTargetRange(motionDb, thresholds), 0.0);
+    motionDb[4] = EnergyToDb(1001);
+    EXPECT_DOUBLE_EQ(StrongestTargetRange(motionDb, thresholds), 4 * 0.7);
+}
 }  // namespace

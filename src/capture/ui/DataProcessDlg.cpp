@@ -254,10 +254,7 @@ bool CDataProcessDlg::Start() {
     m_running = true;
     SetRunningControls(true);
 
-    NoiseScanThresholds thresholds;
-    std::copy(std::begin(Params().TriggerThreshold), std::end(Params().TriggerThreshold), thresholds.trigger);
-    thresholds.rangeResolution = Params().RangeResolution;
-    m_scan.SetThresholds(thresholds);
+    m_scan.SetThresholds(MakeNoiseScanThresholds(Params().TriggerThreshold, Params().RangeResolution));
     NoiseScanRunRequest request;
     request.load = m_loadMode;
     request.loadPath = m_loadPath;
