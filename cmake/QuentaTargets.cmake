@@ -29,3 +29,18 @@ function(quenta_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT ${Q_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
+
+# quenta_picture_render_target(TARGET FOLDER): a target that renders every SVG source of FOLDER into
+# the PNG beside it with the resources' renderer. The PNGs are kept in the tree; run it after editing.
+function(quenta_picture_render_target target folder)
+  set(pairs)
+  file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.svg)
+  foreach(svg IN LISTS sources)
+    string(REGEX REPLACE "\\.svg$" ".png" png ${svg})
+    list(APPEND pairs ${svg} ${png})
+  endforeach()
+  add_custom_target(${target}
+    COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen $<TARGET_FILE:quenta_render_pictures> ${pairs}
+    DEPENDS quenta_render_pictures
+    COMMENT "Rendering the pictures of ${folder} from their SVG sources")
+endfunction()
