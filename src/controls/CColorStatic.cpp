@@ -62,9 +62,20 @@ void CColorStatic::SetWindowText(const QString& text) {
     TextChanged();
 }
 
+void CColorStatic::SetTextColor(uint32_t colorRef) {
+    m_textColor = ColorFromColorRef(colorRef);
+    update();
+}
+
 void CColorStatic::SetTextAlign(int horizontal, int vertical) {
     m_horizontalAlign = horizontal;
     m_verticalAlign = vertical;
+    update();
+}
+
+void CColorStatic::SetLineSpacing(int spacing) {
+    m_lineSpacing = spacing;
+    update();
 }
 
 void CColorStatic::SetDrawListener(IColorStaticDrawListener* listener, uint64_t context) {
@@ -72,7 +83,10 @@ void CColorStatic::SetDrawListener(IColorStaticDrawListener* listener, uint64_t 
     m_context = context;
 }
 
-void CColorStatic::SetBkColor(uint32_t colorRef) { m_background = ColorFromColorRef(colorRef); }
+void CColorStatic::SetBkColor(uint32_t colorRef) {
+    m_background = ColorFromColorRef(colorRef);
+    update();
+}
 
 void CColorStatic::SetFontSize(int points, int weight) {
     setFont(ControlsFont(points, weight));
@@ -93,6 +107,7 @@ void CColorStatic::ClearText() {
 
 void CColorStatic::SetPicture(const GdipBitmap* picture) {
     m_picture = CopyOfBitmap(picture);
+    update();
 }
 
 void CColorStatic::SetPictureStyle(const GdipBitmap* picture, int points) {
@@ -114,6 +129,7 @@ QString CColorStatic::AccessibleText() const {
 }
 
 void CColorStatic::TextChanged() {
+    update();
     QAccessibleEvent event(this, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&event);
 }

@@ -44,9 +44,10 @@ public:
     void SetWindowText(const QString& text);
     QString WindowText() const { return m_text; }
 
-    void SetTextColor(uint32_t colorRef) { m_textColor = ColorFromColorRef(colorRef); }
+    // Every setter repaints the control, so no caller can leave a stale look behind.
+    void SetTextColor(uint32_t colorRef);
     void SetTextAlign(int horizontal, int vertical);
-    void SetLineSpacing(int spacing) { m_lineSpacing = spacing; }
+    void SetLineSpacing(int spacing);
     void SetDrawListener(IColorStaticDrawListener* listener, uint64_t context);
     void SetBkColor(uint32_t colorRef);
     void SetFontSize(int points, int weight);

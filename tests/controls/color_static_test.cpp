@@ -1,5 +1,6 @@
 #include <QAccessible>
 #include <QPainter>
+#include <functional>
 
 #include "CColorStatic.h"
 #include "Gdiplus_Imaging.h"
@@ -86,6 +87,41 @@ TEST_F(ColorStatic, PictureStyleDrawsWhiteLinesOnTheDarkBackground) {
     int white = 0;
     for (int x = 0; x < text.width(); ++x) white += text.pixel(x, 20) == qRgb(255, 255, 255);
     EXPECT_GT(white, 0) << "the centred line crosses the middle row";
+}
+
+// Counts the paint events a widget receives.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+TEST_F(ColorStatic, EverySetterRepaintsTheShownControl) {
+    PaintCounter counter;
+    label->installEventFilter(&counter);
+    std::unique_ptr<GdipBitmap> red(Gdiplus_CreateColorBmp(2, 2, 0xFFFF0000));
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } setters[] = {
+        {"window text", [&] { label->SetWindowText("Generate progress:  50%"); }},
+        {"styled line", [&] { label->AddText("Successfully generated.", 16, 0x008000, 700, 1); }},
+        {"clear lines", [&] { label->ClearText(); }},
+        {"text colour", [&] { label->SetTextColor(0x0000FF); }},
+        {"background", [&] { label->SetBkColor(0x00FF00); }},
+        {"alignment", [&] { label->SetTextAlign(2, 2); }},
+        {"line spacing", [&] { label->SetLineSpacing(4); }},
+        {"picture", [&] { label->SetPicture(red.get()); }},
+    };
+    for (const auto& setter : setters) {
+        ASSERT_TRUE(WaitFor([&] { return !label->testAttribute(Qt::WA_PendingUpdate); })) << setter.name;
+        QCoreApplication::processEvents();
+        const int before = counter.paints;
+        setter.change();
+        EXPECT_TRUE(WaitFor([&] { return counter.paints > before; })) << setter.name << " left the old look";
+    }
 }
 
 }  // namespace

@@ -81,7 +81,6 @@ void CSaturateCalibrationDlg::UpdateButtons() {
 
 void CSaturateCalibrationDlg::SetStateText(int textId) {
     m_stateText->SetWindowText(LoadStringById(textId));
-    m_stateText->update();
 }
 
 void CSaturateCalibrationDlg::showEvent(QShowEvent* event) {

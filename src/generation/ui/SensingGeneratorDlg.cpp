@@ -218,7 +218,6 @@ void CSensingGeneratorDlg::OnEnd(uint16_t status, uint16_t mask) {
     const GenerationOutcome outcome{m_success.load() != 0, status, mask};
     for (const OutcomeLine& line : GenerationOutcomeLines(outcome, m_rangeResolution))
         m_stateText->AddText(QString::fromStdString(line.text), line.points, line.colorRef, line.weight, 1);
-    m_stateText->update();
     for (QWidget* w : {static_cast<QWidget*>(m_startButton), static_cast<QWidget*>(m_motionEdit),
                        static_cast<QWidget*>(m_motionlessEdit)})
         w->setEnabled(true);

@@ -232,8 +232,6 @@ void CObjectInfoDlg::RefreshTargetText() {
     m_statePicture->SetPicture(m_pictures[display.picture - kPictureNoTarget].get());
     m_statePictureId = m_pictures[display.picture - kPictureNoTarget] ? display.picture : 0;
     m_statePicture->setAccessibleDescription(m_targetText->AccessibleText());
-    m_statePicture->update();
-    m_targetText->update();
 }
 
 void CObjectInfoDlg::StartAcquisition() {
