@@ -4,7 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
-"$root/scripts/setup.sh" "$build"
+"$root/scripts/setup.sh" --tests "$build"
 
 export QT_QPA_PLATFORM=offscreen
 # Tests talk to simulated sensors over pseudo-terminals; more than eight at once only adds scheduling

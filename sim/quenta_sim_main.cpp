@@ -8,7 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <optional>
 #include <thread>
+
+#include "program_command_line.h"
 
 #include "SimProcedures.h"
 #include "SimulatedSensor.h"
@@ -17,45 +20,17 @@ using namespace quenta_sim;
 
 namespace {
 
-const char kUsage[] =
-    "Usage: quenta-sim [options]\n"
-    "Runs a simulated sensor on a pseudo-terminal and prints its path (\"quenta-sim: /dev/pts/N\").\n"
-    "Runs until interrupted (SIGINT or SIGTERM).\n"
-    "\n"
-    "  --link PATH            also make PATH a symbolic link to the terminal (an existing link is replaced)\n"
-    "  --baud N               wire rate for pacing (default 115200)\n"
-    "  --paced                deliver bytes at the wire rate (10 bits per byte)\n"
-    "  --rate R               report frames per second (default 7)\n"
-    "  --scenario NAME        empty, walking or sitting (default empty)\n"
-    "  --mode NAME            output mode at power-on: function, data or engineering (default function)\n"
-    "  --power-interference KHZ  report abnormal power supply at KHZ kHz\n"
-    "  --write-buffer N       largest request frame accepted, bytes (default 64)\n"
-    "  --packet-limit N       bootloader packet limit, bytes (default 256)\n"
-    "  --version TEXT         firmware version text (default v1.0.2)\n"
-    "  --serial TEXT          serial number text\n"
-    "  --seed N               seed of every random choice (default 1)\n"
-    "Faults:\n"
-    "  --silent               acknowledge nothing\n"
-    "  --damage-every N       break the tailer of every Nth report frame\n"
-    "  --noise N              N noise bytes after each report frame\n"
-    "  --refuse WORD          refuse the command word (0x.. or decimal) with status 1; repeatable\n"
-    "  --ignore WORD          never acknowledge the command word; repeatable\n"
-    "  --malformed WORD       acknowledge the command word one byte short; repeatable\n"
-    "  --late WORD:MS         acknowledge the command word MS milliseconds late; repeatable\n"
-    "  --vanish-after MS      close the terminal after MS milliseconds\n"
-    "  --help                 this text\n";
-
-bool parseNumber(const char* text, unsigned long long max, unsigned long long& out) {
-    if (!text || !*text) return false;
+bool parseNumber(const std::string& text, unsigned long long max, unsigned long long& out) {
+    if (text.empty()) return false;
     errno = 0;
     char* end = nullptr;
-    const unsigned long long v = std::strtoull(text, &end, 0);
-    if (errno != 0 || *end != '\0' || v > max) return false;
+    const unsigned long long v = std::strtoull(text.c_str(), &end, 0);
+    if (errno != 0 || *end != '\0' || v > max || text[0] == '-') return false;
     out = v;
     return true;
 }
 
-bool parseWord(const char* text, uint16_t& word) {
+bool parseWord(const std::string& text, uint16_t& word) {
     unsigned long long v = 0;
     if (!parseNumber(text, 0xFFFF, v)) return false;
     word = uint16_t(v);
@@ -68,115 +43,129 @@ struct Options {
     long vanishAfterMs = -1;
 };
 
-// Returns 0 to run, 1 on a bad argument, 2 after --help.
-int parseOptions(int argc, char** argv, Options& o) {
+QString procedureList() {
+    QString text = "Procedures linked in:";
+    for (const RegisteredProcedure& p : registeredProcedures()) text += " " + QString::fromStdString(p.name);
+    return text;
+}
+
+// Empty: run; otherwise the exit code (0 after --help or --version, 2 for a bad command line).
+std::optional<int> parseOptions(int argc, char** argv, Options& o) {
+    CProgramCommandLine commandLine(
+        "quenta-sim", QUENTA_VERSION,
+        "Runs a simulated sensor on a pseudo-terminal and prints its path (\"quenta-sim: /dev/pts/N\").\n"
+        "Runs until interrupted (SIGINT or SIGTERM). Options marked \"Fault\" make it misbehave.\n" +
+            procedureList());
+    QCommandLineParser& parser = commandLine.Parser();
+    using Option = QCommandLineOption;
+    const Option link("link", "Also make <path> a symbolic link to the terminal (an existing link is replaced).", "path");
+    const Option baud("baud", "Wire rate for pacing (default 115200).", "n");
+    const Option paced("paced", "Deliver bytes at the wire rate (10 bits per byte).");
+    const Option rate("rate", "Report frames per second (default 7).", "r");
+    const Option scenario("scenario", "empty, walking or sitting (default empty).", "name");
+    const Option mode("mode", "Output mode at power-on: function, data or engineering (default function).", "name");
+    const Option power("power-interference", "Report abnormal power supply at <khz> kHz.", "khz");
+    const Option writeBuffer("write-buffer", "Largest request frame accepted, bytes (default 64).", "n");
+    const Option packetLimit("packet-limit", "Bootloader packet limit, bytes (default 256).", "n");
+    const Option firmware("firmware-version", "Firmware version text the sensor reports (default v1.0.2).", "text");
+    const Option serial("serial", "Serial number text the sensor reports.", "text");
+    const Option seed("seed", "Seed of every random choice (default 1).", "n");
+    const Option silent("silent", "Fault: acknowledge nothing.");
+    const Option damage("damage-every", "Fault: break the tailer of every <n>th report frame.", "n");
+    const Option noise("noise", "Fault: <n> noise bytes after each report frame.", "n");
+    const Option refuseWord("refuse", "Fault: refuse the command word (0x.. or decimal) with status 1; repeatable.", "word");
+    const Option ignoreWord("ignore", "Fault: never acknowledge the command word; repeatable.", "word");
+    const Option malformedWord("malformed", "Fault: acknowledge the command word one byte short; repeatable.", "word");
+    const Option late("late", "Fault: acknowledge the command word <ms> milliseconds late; repeatable.", "word:ms");
+    const Option vanish("vanish-after", "Fault: close the terminal after <ms> milliseconds.", "ms");
+    parser.addOptions({link, baud, paced, rate, scenario, mode, power, writeBuffer, packetLimit, firmware, serial,
+                       seed, silent, damage, noise, refuseWord, ignoreWord, malformedWord, late, vanish});
+    if (const auto done = commandLine.Parse(argc, argv)) return done;
+    if (!parser.positionalArguments().isEmpty())
+        return commandLine.Refuse("unexpected argument " + parser.positionalArguments().first());
+
     SimConfig& c = o.config;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    QString badOption;  // the first option whose value is refused
+    auto refuse = [&](const Option& option) {
+        if (badOption.isEmpty()) badOption = option.names().first();
+    };
+    // The option's value when it was given; an unusable value refuses the command line.
+    auto number = [&](const Option& option, unsigned long long min,
+                      unsigned long long max) -> std::optional<unsigned long long> {
         unsigned long long n = 0;
-        auto bad = [&]() {
-            std::fprintf(stderr, "quenta-sim: bad or missing value for %s\n", arg.c_str());
-            return 1;
-        };
-        auto takesValue = [&]() { ++i; };
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
-            std::fputs("Procedures linked in:", stdout);
-            for (const RegisteredProcedure& p : registeredProcedures()) std::printf(" %s", p.name.c_str());
-            std::fputs("\n", stdout);
-            return 2;
-        } else if (arg == "--paced") {
-            c.paced = true;
-        } else if (arg == "--silent") {
-            c.faults.silent = true;
-        } else if (arg == "--link") {
-            if (!value) return bad();
-            o.link = value;
-            takesValue();
-        } else if (arg == "--baud") {
-            if (!parseNumber(value, 10000000, n) || n == 0) return bad();
-            c.baud = int(n);
-            takesValue();
-        } else if (arg == "--rate") {
-            char* end = nullptr;
-            const double r = value ? std::strtod(value, &end) : 0.0;
-            if (!value || *end != '\0' || !(r > 0.0 && r <= 1000.0)) return bad();
-            c.reportRate = r;
-            takesValue();
-        } else if (arg == "--scenario") {
-            const std::string s = value ? value : "";
-            if (s == "empty") c.scenario = Scenario::EmptyRoom;
-            else if (s == "walking") c.scenario = Scenario::Walking;
-            else if (s == "sitting") c.scenario = Scenario::SittingStill;
-            else return bad();
-            takesValue();
-        } else if (arg == "--mode") {
-            const std::string s = value ? value : "";
-            if (s == "function") c.initialMode = kModeFunction;
-            else if (s == "data") c.initialMode = kModeDataTransfer;
-            else if (s == "engineering") c.initialMode = kModeEngineering;
-            else return bad();
-            takesValue();
-        } else if (arg == "--power-interference") {
-            if (!parseNumber(value, 0xFFFF, n)) return bad();
-            c.powerInterference = true;
-            c.interferenceKHz = uint16_t(n);
-            takesValue();
-        } else if (arg == "--write-buffer") {
-            if (!parseNumber(value, 0xFFFF, n) || n < 12) return bad();
-            c.writeBufferMax = uint16_t(n);
-            takesValue();
-        } else if (arg == "--packet-limit") {
-            if (!parseNumber(value, 0xFFFF, n) || n < 21) return bad();
-            c.bootloaderPacketLimit = uint16_t(n);
-            takesValue();
-        } else if (arg == "--version") {
-            if (!value) return bad();
-            c.version = value;
-            takesValue();
-        } else if (arg == "--serial") {
-            if (!value) return bad();
-            c.serialNumber = value;
-            takesValue();
-        } else if (arg == "--seed") {
-            if (!parseNumber(value, 0xFFFFFFFFull, n)) return bad();
-            c.seed = uint32_t(n);
-            takesValue();
-        } else if (arg == "--damage-every") {
-            if (!parseNumber(value, 1000000, n)) return bad();
-            c.faults.damagedTailerEvery = int(n);
-            takesValue();
-        } else if (arg == "--noise") {
-            if (!parseNumber(value, 4096, n)) return bad();
-            c.faults.noiseBytesBetweenFrames = int(n);
-            takesValue();
-        } else if (arg == "--refuse" || arg == "--ignore" || arg == "--malformed") {
+        if (!parser.isSet(option)) return std::nullopt;
+        if (!parseNumber(parser.value(option).toStdString(), max, n) || n < min) {
+            refuse(option);
+            return std::nullopt;
+        }
+        return n;
+    };
+    auto choice = [&](const Option& option, const std::vector<std::pair<const char*, int>>& names) -> std::optional<int> {
+        if (!parser.isSet(option)) return std::nullopt;
+        for (const auto& [name, value] : names)
+            if (parser.value(option) == name) return value;
+        refuse(option);
+        return std::nullopt;
+    };
+    auto text = [&](const Option& option, std::string& out) {
+        if (!parser.isSet(option)) return;
+        if (parser.value(option).isEmpty()) refuse(option);
+        else out = parser.value(option).toStdString();
+    };
+
+    c.paced = parser.isSet(paced);
+    c.faults.silent = parser.isSet(silent);
+    text(link, o.link);
+    text(firmware, c.version);
+    text(serial, c.serialNumber);
+    if (const auto v = number(baud, 1, 10000000)) c.baud = int(*v);
+    if (parser.isSet(rate)) {
+        const std::string v = parser.value(rate).toStdString();
+        char* end = nullptr;
+        const double r = std::strtod(v.c_str(), &end);
+        if (v.empty() || *end != '\0' || !(r > 0.0 && r <= 1000.0)) refuse(rate);
+        else c.reportRate = r;
+    }
+    if (const auto v = choice(scenario, {{"empty", int(Scenario::EmptyRoom)},
+                                         {"walking", int(Scenario::Walking)},
+                                         {"sitting", int(Scenario::SittingStill)}}))
+        c.scenario = Scenario(*v);
+    if (const auto v = choice(mode, {{"function", kModeFunction},
+                                     {"data", kModeDataTransfer},
+                                     {"engineering", kModeEngineering}}))
+        c.initialMode = uint32_t(*v);
+    if (const auto v = number(power, 0, 0xFFFF)) {
+        c.powerInterference = true;
+        c.interferenceKHz = uint16_t(*v);
+    }
+    if (const auto v = number(writeBuffer, 12, 0xFFFF)) c.writeBufferMax = uint16_t(*v);
+    if (const auto v = number(packetLimit, 21, 0xFFFF)) c.bootloaderPacketLimit = uint16_t(*v);
+    if (const auto v = number(seed, 0, 0xFFFFFFFFull)) c.seed = uint32_t(*v);
+    if (const auto v = number(damage, 0, 1000000)) c.faults.damagedTailerEvery = int(*v);
+    if (const auto v = number(noise, 0, 4096)) c.faults.noiseBytesBetweenFrames = int(*v);
+    if (const auto v = number(vanish, 0, 86400000)) o.vanishAfterMs = long(*v);
+    for (const auto& [option, words] : {std::pair{&refuseWord, &c.faults.refusedWords},
+                                        {&ignoreWord, &c.faults.ignoredWords},
+                                        {&malformedWord, &c.faults.malformedAckWords}}) {
+        for (const QString& value : parser.values(*option)) {
             uint16_t word = 0;
-            if (!parseWord(value, word)) return bad();
-            (arg == "--refuse" ? c.faults.refusedWords
-                               : arg == "--ignore" ? c.faults.ignoredWords : c.faults.malformedAckWords)
-                .insert(word);
-            takesValue();
-        } else if (arg == "--late") {
-            const std::string s = value ? value : "";
-            const size_t colon = s.find(':');
-            uint16_t word = 0;
-            if (colon == std::string::npos || !parseWord(s.substr(0, colon).c_str(), word) ||
-                !parseNumber(s.substr(colon + 1).c_str(), 600000, n))
-                return bad();
-            c.faults.lateAckMs[word] = int(n);
-            takesValue();
-        } else if (arg == "--vanish-after") {
-            if (!parseNumber(value, 86400000, n)) return bad();
-            o.vanishAfterMs = long(n);
-            takesValue();
-        } else {
-            std::fprintf(stderr, "quenta-sim: unknown option %s (see --help)\n", arg.c_str());
-            return 1;
+            if (parseWord(value.toStdString(), word)) words->insert(word);
+            else refuse(*option);
         }
     }
-    return 0;
+    for (const QString& value : parser.values(late)) {
+        const std::string s = value.toStdString();
+        const size_t colon = s.find(':');
+        uint16_t word = 0;
+        unsigned long long ms = 0;
+        if (colon != std::string::npos && parseWord(s.substr(0, colon), word) &&
+            parseNumber(s.substr(colon + 1), 600000, ms))
+            c.faults.lateAckMs[word] = int(ms);
+        else
+            refuse(late);
+    }
+    if (!badOption.isEmpty()) return commandLine.Refuse("bad value for --" + badOption);
+    return std::nullopt;
 }
 
 // Replaces an existing symbolic link, never any other file.
@@ -200,8 +189,7 @@ bool makeLink(const std::string& link, const std::string& target) {
 
 int main(int argc, char** argv) {
     Options options;
-    const int parsed = parseOptions(argc, argv, options);
-    if (parsed != 0) return parsed == 2 ? 0 : 2;
+    if (const auto exitCode = parseOptions(argc, argv, options)) return *exitCode;
 
     // Signals are taken by sigwait below; every thread started from here inherits the mask.
     sigset_t stopSignals;

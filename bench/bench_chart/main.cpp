@@ -127,7 +127,7 @@ int main(int argc, char** argv)
     std::printf("qcustomplot_antialiased_repaint_ms_w5: %.3f\n", PeerMs(waves, 5, true));
     std::printf("qcustomplot_antialiased_repaint_ms_w1: %.3f\n", PeerMs(waves, 1, true));
 #else
-    std::printf("qcustomplot: unavailable\n");
+    std::printf("qcustomplot: skipped, peer not installed (libqcustomplot-dev)\n");
 #endif
     std::fflush(stdout);
     return 0;

@@ -1,6 +1,6 @@
-// quenta-tool [--home DIR] [--simulate] [--autotest-connect-and-quit]
+// quenta-tool [--home DIR] [--simulate]
+#include <QCommandLineParser>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 #include "AutotestDriver.h"
@@ -10,37 +10,53 @@
 #include "Korvel_Upgrade.h"
 #include "SimulatedSensor.h"
 #include "SimulatedSensorHost.h"
+#include "program_command_line.h"
 
 namespace {
 
-// Removes a bare flag from argv; true when it was there.
-bool TakeFlag(int& argc, char** argv, const char* flag) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], flag) == 0) {
-            for (int j = i; j < argc; ++j)
-                argv[j] = argv[j + 1];
-            --argc;
-            return true;
-        }
+// Options QApplication takes itself; known here so that they are not refused before it sees them.
+void AddWindowSystemOptions(QCommandLineParser& parser) {
+    for (const char* name : {"platform", "platformpluginpath", "platformtheme", "plugin", "display", "geometry",
+                             "qwindowgeometry", "qwindowicon", "qwindowtitle", "style", "stylesheet", "session"}) {
+        QCommandLineOption option(name, "Handled by Qt.", "value");
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
     }
-    return false;
+    for (const char* name : {"reverse", "widgetcount", "nograb", "dograb", "sync"}) {
+        QCommandLineOption option(name, "Handled by Qt.");
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
 }
-
-const char* const kUsage =
-    "Usage: quenta-tool [--home DIR] [--simulate]\n"
-    "  --home DIR   keep settings, logs and data in DIR instead of the program's folder\n"
-    "  --simulate   start a simulated sensor inside the tool and list it first\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (TakeFlag(argc, argv, "--help") || TakeFlag(argc, argv, "-h")) {
-        std::fputs(kUsage, stdout);
-        return 0;
+    CProgramCommandLine commandLine(
+        "quenta-tool", QUENTA_TOOL_VERSION,
+        "The window program for a radar human-presence sensor connected through a serial port.\n"
+        "Settings, logs and data live in the program's folder: the executable's folder, or\n"
+        "~/.local/share/quenta when that is not writable, or the folder given with --home or QUENTA_HOME.");
+    QCommandLineParser& parser = commandLine.Parser();
+    // Qt's own options come with one dash ("-platform offscreen").
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption home("home", "Keep settings, logs and data in <dir> instead of the program's folder.", "dir");
+    const QCommandLineOption simulateOption("simulate", "Start a simulated sensor inside the tool and list its port first.");
+    QCommandLineOption autotestOption("autotest-connect-and-quit", "Connect, disconnect and quit (for the tests).");
+    autotestOption.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOptions({home, simulateOption, autotestOption});
+    AddWindowSystemOptions(parser);
+    if (const auto exitCode = commandLine.Parse(argc, argv))
+        return *exitCode;
+    if (!parser.positionalArguments().isEmpty())
+        return commandLine.Refuse("unexpected argument " + parser.positionalArguments().first());
+    if (parser.isSet(home)) {
+        if (parser.value(home).isEmpty())
+            return commandLine.Refuse("--home needs a folder");
+        SetProgramPathOverride(parser.value(home).toStdString());
     }
-    ApplyHomeArgument(argc, argv);
-    const bool simulate = TakeFlag(argc, argv, "--simulate");
-    const bool autotest = TakeFlag(argc, argv, "--autotest-connect-and-quit");
+    const bool simulate = parser.isSet(simulateOption);
+    const bool autotest = parser.isSet(autotestOption);
     CKorvel_Quenta_ToolApp app(argc, argv);
 
     std::unique_ptr<CSimulatedSensorHost> sensor;
@@ -54,9 +70,9 @@ int main(int argc, char** argv) {
             sensor.reset();
         } else {
             // A firmware service in the program folder offering a version newer than the simulated one.
-            CBaseStringW home, folder;
-            GetProgramPathW(0, home);
-            CombinePathNameW(folder, home, "FirmwareService");
+            CBaseStringW programFolder, folder;
+            GetProgramPathW(0, programFolder);
+            CombinePathNameW(folder, programFolder, "FirmwareService");
             Korvel_Upgrade_WriteDemoService(folder, config.version);
         }
     }

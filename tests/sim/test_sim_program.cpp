@@ -74,7 +74,7 @@ TEST(SimProgram, ServesItsTerminalUntilTerminated) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("quenta-sim-test-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const std::string link = (dir / "sensor").string();
-    Program p = spawn({"--link", link, "--version", "v9.9.9", "--seed", "3"});
+    Program p = spawn({"--link", link, "--firmware-version", "v9.9.9", "--seed", "3"});
     ASSERT_GT(p.pid, 0);
     const std::string first = line(p);
     ASSERT_EQ(first.rfind("quenta-sim: /dev/", 0), 0u) << first;
