@@ -90,6 +90,16 @@ uint64_t SimulatedSensor::reportFramesSent() const {
     return m_impl->m_reportFramesSent;
 }
 
+uint64_t SimulatedSensor::reportTicks() const {
+    Lock lock(m_impl->m_mutex);
+    return m_impl->m_reportTicks;
+}
+
+uint64_t SimulatedSensor::replayPosition() const {
+    Lock lock(m_impl->m_mutex);
+    return m_impl->m_replayPosition;
+}
+
 std::vector<Request> SimulatedSensor::receivedRequests() const {
     Lock lock(m_impl->m_mutex);
     return {m_impl->m_received.begin(), m_impl->m_received.end()};

@@ -18,6 +18,8 @@ using Bytes = std::vector<uint8_t>;
 
 enum class Scenario { EmptyRoom, Walking, SittingStill };
 
+struct ReplayRecording;  // SimReplay.h
+
 // Which program the sensor runs. In Bootloader only handlers registered for it answer, command
 // mode does not exist (0x00FF is ignored) and no report output is produced.
 enum class Personality { Application, Bootloader };
@@ -51,6 +53,13 @@ struct SimConfig {
     uint32_t seed = 1;
     bool installRegisteredProcedures = true;  // apply every procedure of the static registry
     Faults faults;
+    // A recording in place of the scenario: in engineering mode its frames are sent as recorded,
+    // one per report tick at reportRate x replaySpeed, from where the last engineering output
+    // stopped; the other modes report the state of the frame due next. At the end the output
+    // stops, or starts again from the first frame with replayLoop.
+    std::shared_ptr<const ReplayRecording> replay;
+    double replaySpeed = 1.0;
+    bool replayLoop = false;
 };
 
 // Content of one engineering report frame.
@@ -144,6 +153,8 @@ public:
     Personality personality() const;
     std::optional<uint32_t> parameter(uint16_t id) const;
     uint64_t reportFramesSent() const;  // engineering and data-transfer frames
+    uint64_t reportTicks() const;       // turns of the report clock, whatever they sent
+    uint64_t replayPosition() const;    // index of the recorded frame due next
     std::vector<Request> receivedRequests() const;  // every well-formed request, answered or not
     std::vector<uint16_t> receivedWords() const;
     void clearReceived();

@@ -14,6 +14,7 @@
 #include "program_command_line.h"
 
 #include "SimProcedures.h"
+#include "SimReplay.h"
 #include "SimulatedSensor.h"
 
 using namespace quenta_sim;
@@ -78,8 +79,14 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
     const Option malformedWord("malformed", "Fault: acknowledge the command word one byte short; repeatable.", "word");
     const Option late("late", "Fault: acknowledge the command word <ms> milliseconds late; repeatable.", "word:ms");
     const Option vanish("vanish-after", "Fault: close the terminal after <ms> milliseconds.", "ms");
+    const Option replay("replay",
+                        "Send the engineering frames of the capture file <file> as recorded, at the report rate "
+                        "(--rate) times --speed; the stream stops at the end of the file.", "file");
+    const Option speed("speed", "Replay speed factor (default 1).", "x");
+    const Option loop("loop", "Start the replay again from its first frame at the end of the file.");
     parser.addOptions({link, baud, paced, rate, scenario, mode, power, writeBuffer, packetLimit, firmware, serial,
-                       seed, silent, damage, noise, refuseWord, ignoreWord, malformedWord, late, vanish});
+                       seed, silent, damage, noise, refuseWord, ignoreWord, malformedWord, late, vanish, replay,
+                       speed, loop});
     if (const auto done = commandLine.Parse(argc, argv)) return done;
     if (!parser.positionalArguments().isEmpty())
         return commandLine.Refuse("unexpected argument " + parser.positionalArguments().first());
@@ -164,7 +171,22 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
         else
             refuse(late);
     }
+    c.replayLoop = parser.isSet(loop);
+    if (parser.isSet(speed)) {
+        const std::string v = parser.value(speed).toStdString();
+        char* end = nullptr;
+        const double x = std::strtod(v.c_str(), &end);
+        if (v.empty() || *end != '\0' || !(x > 0.0 && x <= 1000.0)) refuse(speed);
+        else c.replaySpeed = x;
+    }
     if (!badOption.isEmpty()) return commandLine.Refuse("bad value for --" + badOption);
+    if (!parser.isSet(replay)) {
+        if (parser.isSet(speed) || c.replayLoop) return commandLine.Refuse("--speed and --loop need --replay");
+        return std::nullopt;
+    }
+    std::string error;
+    c.replay = loadReplayFile(parser.value(replay).toStdString(), error);
+    if (!c.replay) return commandLine.Refuse("cannot replay " + QString::fromStdString(error));
     return std::nullopt;
 }
 

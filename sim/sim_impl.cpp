@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "SimReplay.h"
 #include "sim_internal.h"
 
 namespace quenta_sim {
@@ -36,8 +37,11 @@ SimulatedSensor::Impl::Impl(SimConfig config) : m_config(std::move(config)), m_r
     m_parameters = initialParameters(m_config);
     m_mode = m_config.initialMode;
     m_paceBaud = m_config.baud;
-    const double rate = m_config.reportRate > 0 ? m_config.reportRate : 7.0;
-    m_reportPeriodMs = std::max(1, int(std::lround(1000.0 / rate)));
+    double rate = m_config.reportRate > 0 ? m_config.reportRate : 7.0;
+    if (m_config.replay && m_config.replaySpeed > 0) rate *= m_config.replaySpeed;
+    m_reportPeriod = std::max<Clock::duration>(std::chrono::microseconds(100),
+                                               std::chrono::duration_cast<Clock::duration>(
+                                                   std::chrono::duration<double>(1.0 / rate)));
 }
 
 SimulatedSensor::Impl::~Impl() { stop(); }
@@ -80,7 +84,8 @@ bool SimulatedSensor::Impl::start() {
     m_vanished = false;
     m_paceTime = Clock::now();
     m_running = true;
-    schedule(m_reportPeriodMs, [this]() { reportTick(); });
+    m_nextReport = m_paceTime + m_reportPeriod;
+    scheduleAt(m_nextReport, [this]() { reportTick(); });
     schedule(1000, [this]() { functionTick(); });
     m_thread = std::thread([this]() { run(); });
     return true;
@@ -193,9 +198,13 @@ void SimulatedSensor::Impl::runDueTimers() {
 }
 
 int SimulatedSensor::Impl::schedule(int delayMs, std::function<void()> fn) {
+    return scheduleAt(Clock::now() + std::chrono::milliseconds(std::max(0, delayMs)), std::move(fn));
+}
+
+int SimulatedSensor::Impl::scheduleAt(Clock::time_point due, std::function<void()> fn) {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     const int id = m_nextTimerId++;
-    m_timers.push_back({id, Clock::now() + std::chrono::milliseconds(std::max(0, delayMs)), std::move(fn)});
+    m_timers.push_back({id, due, std::move(fn)});
     wake();
     return id;
 }
@@ -317,15 +326,42 @@ void SimulatedSensor::Impl::writeHost() {
 // ---- mode output ----
 
 void SimulatedSensor::Impl::reportTick() {
-    schedule(m_reportPeriodMs, [this]() { reportTick(); });
+    // Due times follow from the first one, so a late turn does not slow the rate; after a long
+    // stall the clock starts afresh rather than sending the missed reports in a burst.
+    const auto now = Clock::now();
+    m_nextReport += m_reportPeriod;
+    if (m_nextReport + std::chrono::seconds(1) < now) m_nextReport = now + m_reportPeriod;
+    scheduleAt(m_nextReport, [this]() { reportTick(); });
+    ++m_reportTicks;
     if (m_personality != Personality::Application || m_commandMode) return;
     if (m_mode != kModeEngineering && m_mode != kModeDataTransfer) return;
+    if (m_config.replay) return replayTick();
     const Report report = m_fixedReport ? *m_fixedReport
                                         : scenarioReport(m_config.scenario, m_reportIndex, m_config.reportRate, m_random);
     ++m_reportIndex;
     m_targetPresent = (report.state & 0x0F) != 0;
-    Bytes frame = m_mode == kModeEngineering ? encodeReportFrame(report)
-                                             : encodeShortReportFrame(report.state, report.rangeCm);
+    sendReportFrame(m_mode == kModeEngineering ? encodeReportFrame(report)
+                                               : encodeShortReportFrame(report.state, report.rangeCm));
+}
+
+void SimulatedSensor::Impl::replayTick() {
+    const std::vector<Bytes>& frames = m_config.replay->frames;
+    if (m_replayPosition >= frames.size()) {
+        if (!m_config.replayLoop || frames.empty()) return;
+        m_replayPosition = 0;
+    }
+    const Bytes& frame = frames[m_replayPosition];
+    const uint8_t state = frame[6];
+    m_targetPresent = (state & 0x0F) != 0;
+    if (m_mode == kModeEngineering) {
+        ++m_replayPosition;
+        sendReportFrame(frame);
+    } else {
+        sendReportFrame(encodeShortReportFrame(state, read16(frame, 7)));
+    }
+}
+
+void SimulatedSensor::Impl::sendReportFrame(Bytes frame) {
     ++m_reportFramesSent;
     const Faults& faults = m_config.faults;
     if (faults.damagedTailerEvery > 0 && m_reportFramesSent % uint64_t(faults.damagedTailerEvery) == 0)
@@ -343,10 +379,15 @@ void SimulatedSensor::Impl::reportTick() {
 void SimulatedSensor::Impl::functionTick() {
     schedule(1000, [this]() { functionTick(); });
     if (m_personality != Personality::Application || m_commandMode || m_mode != kModeFunction) return;
-    const Report report = m_fixedReport ? *m_fixedReport
-                                        : scenarioReport(m_config.scenario, m_functionTicks, 1.0, m_random);
-    ++m_functionTicks;
-    m_targetPresent = (report.state & 0x0F) != 0;
+    if (m_config.replay) {
+        const std::vector<Bytes>& frames = m_config.replay->frames;
+        if (m_replayPosition < frames.size()) m_targetPresent = (frames[m_replayPosition][6] & 0x0F) != 0;
+    } else {
+        const Report report = m_fixedReport ? *m_fixedReport
+                                            : scenarioReport(m_config.scenario, m_functionTicks, 1.0, m_random);
+        ++m_functionTicks;
+        m_targetPresent = (report.state & 0x0F) != 0;
+    }
     static const std::string on = "ON\r\n", off = "OFF\r\n";
     const std::string& line = m_targetPresent ? on : off;
     queueOutput(Bytes(line.begin(), line.end()));

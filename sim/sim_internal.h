@@ -92,6 +92,8 @@ public:
     std::optional<Report> m_fixedReport;
     uint64_t m_reportIndex = 0;
     uint64_t m_reportFramesSent = 0;
+    uint64_t m_reportTicks = 0;
+    uint64_t m_replayPosition = 0;
     uint64_t m_functionTicks = 0;
     bool m_targetPresent = false;
 
@@ -118,6 +120,9 @@ private:
     void writeHost();
     void queueOutput(Bytes bytes);
     void reportTick();
+    void replayTick();
+    void sendReportFrame(Bytes frame);
+    int scheduleAt(Clock::time_point due, std::function<void()> fn);
     void functionTick();
     void closeFds();
     int pollTimeoutMs();
@@ -141,7 +146,8 @@ private:
 
     std::vector<Timer> m_timers;
     int m_nextTimerId = 1;
-    int m_reportPeriodMs = 143;
+    Clock::duration m_reportPeriod = std::chrono::milliseconds(143);
+    Clock::time_point m_nextReport;
     std::vector<std::function<void(SimContext&)>> m_posted;
     void wake();
 };

@@ -1,4 +1,4 @@
-// quenta-tool [--home DIR] [--simulate]
+// quenta-tool [--home DIR] [--simulate [--replay FILE [--speed X] [--loop]]]
 #include <QCommandLineParser>
 #include <cstdio>
 #include <memory>
@@ -8,6 +8,7 @@
 #include "Korvel_Quenta_ToolApp.h"
 #include "Korvel_Quenta_ToolDlg.h"
 #include "Korvel_Upgrade.h"
+#include "SimReplay.h"
 #include "SimulatedSensor.h"
 #include "SimulatedSensorHost.h"
 #include "program_command_line.h"
@@ -44,7 +45,11 @@ int main(int argc, char** argv) {
     const QCommandLineOption simulateOption("simulate", "Start a simulated sensor inside the tool and list its port first.");
     QCommandLineOption autotestOption("autotest-connect-and-quit", "Connect, disconnect and quit (for the tests).");
     autotestOption.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({home, simulateOption, autotestOption});
+    const QCommandLineOption replay("replay", "With --simulate: the simulated sensor sends the frames of the capture "
+                                              "file <file> as recorded.", "file");
+    const QCommandLineOption speed("speed", "Replay <x> times as fast as recorded (default 1).", "x");
+    const QCommandLineOption loop("loop", "Replay the file again from its start at its end.");
+    parser.addOptions({home, simulateOption, autotestOption, replay, speed, loop});
     AddWindowSystemOptions(parser);
     if (const auto exitCode = commandLine.Parse(argc, argv))
         return *exitCode;
@@ -57,13 +62,30 @@ int main(int argc, char** argv) {
     }
     const bool simulate = parser.isSet(simulateOption);
     const bool autotest = parser.isSet(autotestOption);
+    // Someone walking to and fro, so a first look at the tool shows it working.
+    quenta_sim::SimConfig config;
+    config.scenario = quenta_sim::Scenario::Walking;
+    config.replayLoop = parser.isSet(loop);
+    if (!parser.isSet(replay) && (parser.isSet(speed) || config.replayLoop))
+        return commandLine.Refuse("--speed and --loop need --replay");
+    if (parser.isSet(replay)) {
+        if (!simulate)
+            return commandLine.Refuse("--replay plays into the simulated sensor: add --simulate");
+        if (parser.isSet(speed)) {
+            bool ok = false;
+            config.replaySpeed = parser.value(speed).toDouble(&ok);
+            if (!ok || !(config.replaySpeed > 0 && config.replaySpeed <= 1000))
+                return commandLine.Refuse("--speed needs a factor above 0 and at most 1000");
+        }
+        std::string error;
+        config.replay = quenta_sim::loadReplayFile(parser.value(replay).toStdString(), error);
+        if (!config.replay)
+            return commandLine.Refuse("cannot replay " + QString::fromStdString(error));
+    }
     CKorvel_Quenta_ToolApp app(argc, argv);
 
     std::unique_ptr<CSimulatedSensorHost> sensor;
     if (simulate) {
-        // Someone walking to and fro, so a first look at the tool shows it working.
-        quenta_sim::SimConfig config;
-        config.scenario = quenta_sim::Scenario::Walking;
         sensor = std::make_unique<CSimulatedSensorHost>(config);
         if (!sensor->Start()) {
             std::fprintf(stderr, "quenta-tool: the simulated sensor did not start: %s\n", sensor->Error().c_str());

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -60,11 +61,13 @@ TEST(SimProgram, HelpAndBadOptions) {
     EXPECT_EQ(finish(help), 0);
     for (const char* option : {"--link", "--rate", "--scenario", "--power-interference", "--write-buffer",
                                "--packet-limit", "--paced", "--seed", "--silent", "--damage-every", "--noise",
-                               "--refuse", "--malformed", "--late", "--vanish-after"})
+                               "--refuse", "--malformed", "--late", "--vanish-after", "--replay", "--speed", "--loop"})
         EXPECT_NE(text.find(option), std::string::npos) << option;
 
     for (std::vector<std::string> bad : {std::vector<std::string>{"--rate", "fast"}, {"--scenario", "dancing"},
-                                         {"--late", "0x0008"}, {"--frobnicate"}, {"--write-buffer"}}) {
+                                         {"--late", "0x0008"}, {"--frobnicate"}, {"--write-buffer"},
+                                         {"--replay", "/nonexistent/RadarData.dat"}, {"--replay", "/"},
+                                         {"--speed", "10"}, {"--loop"}}) {
         Program p = spawn(bad);
         EXPECT_EQ(finish(p), 2) << bad[0];
     }
@@ -96,4 +99,35 @@ TEST(SimProgram, ServesItsTerminalUntilTerminated) {
     EXPECT_EQ(finish(refused), 1);
     EXPECT_TRUE(std::filesystem::is_regular_file(link));
     std::filesystem::remove_all(dir);
+}
+
+TEST(SimProgram, ReplaysACaptureFile) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("quenta-sim-replay-" + std::to_string(getpid()) + ".dat");
+    std::vector<sim_test::Bytes> frames;
+    {
+        std::FILE* f = std::fopen(file.c_str(), "wb");
+        ASSERT_TRUE(f);
+        for (int i = 0; i < 50; ++i) {
+            quenta_sim::Report r;
+            r.rangeCm = uint16_t(i);
+            frames.push_back(quenta_sim::encodeReportFrame(r));
+            std::fwrite(frames.back().data(), 1, frames.back().size(), f);
+        }
+        std::fclose(f);
+    }
+    Program p = spawn({"--replay", file.string(), "--mode", "engineering", "--rate", "100", "--loop"});
+    ASSERT_GT(p.pid, 0);
+    const std::string first = line(p);
+    ASSERT_EQ(first.rfind("quenta-sim: /dev/", 0), 0u) << first;
+    sim_test::Host host(first.substr(12, first.size() - 13));
+    const auto received = sim_test::reportFrames(host.readAtLeast(4 * 141));
+    ASSERT_GE(received.size(), 3u);
+    // Consecutive frames of the recording (the first may have been cut by the open).
+    const size_t at = size_t(std::find(frames.begin(), frames.end(), received[1]) - frames.begin());
+    ASSERT_LT(at, frames.size());
+    EXPECT_EQ(received[2], frames[(at + 1) % frames.size()]);
+    kill(p.pid, SIGTERM);
+    EXPECT_EQ(finish(p), 0);
+    std::filesystem::remove(file);
 }
