@@ -50,6 +50,10 @@ CKorvel_Quenta_ToolDlg::CKorvel_Quenta_ToolDlg(QWidget* parent) : QDialog(parent
     setWindowTitle(WindowTitle());
     setFont(UiFont(kDialogFontPoints));
     resize(kStartWidth, kStartHeight);
+    // The log opens first, so that what the pages find while reading their settings reaches it.
+    CBaseStringW programFolder;
+    GetProgramPathW(0, programFolder);
+    m_log.Open(programFolder);
     CreateControls();
     CreatePages();
 
@@ -81,10 +85,6 @@ CKorvel_Quenta_ToolDlg::CKorvel_Quenta_ToolDlg(QWidget* parent) : QDialog(parent
         page->hide();
     m_paramPage->show();
     m_connect->setEnabled(true);
-
-    CBaseStringW programFolder;
-    GetProgramPathW(0, programFolder);
-    m_log.Open(programFolder);
 
     OnRefresh();
     RecordLayout();

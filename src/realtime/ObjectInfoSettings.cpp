@@ -41,7 +41,7 @@ void ObjectInfoSettings::Load(const std::function<std::optional<std::string>(con
     LoadSettingsKeys(Keys(*this), read);
 }
 
-void ObjectInfoSettings::Store(const std::function<void(const char*, const std::string&)>& write) const {
+void ObjectInfoSettings::Store(const SettingsWrite& write) const {
     StoreSettingsKeys(Keys(const_cast<ObjectInfoSettings&>(*this)), write);
 }
 

@@ -37,7 +37,7 @@ struct ObjectInfoSettings {
     // keep the defaults.
     void Load(const std::function<std::optional<std::string>(const char* key)>& read);
     // write(key, text) for every key, in the section's order.
-    void Store(const std::function<void(const char* key, const std::string& text)>& write) const;
+    void Store(const SettingsWrite& write) const;
 
     // Reports in the range chart's minute: RadarDataFPS x 60 rounded, at least 1.
     int HistoryLength() const;

@@ -25,6 +25,15 @@ XMLNode GetAppConfigRoot() { return GetAppConfig().Root(kAppConfigRootName); }
 
 XMLNode GetAppConfigSection(const char* name) { return GetAppConfigRoot().FindOrAppendChildElement(name); }
 
+SettingsWrite SectionWriter(XMLNode section) {
+    return [section](const char* key, const std::string& text, SettingsText kind) mutable {
+        if (kind == SettingsText::Number)
+            section.SetAttributeNumberText(key, text.c_str());
+        else
+            section.SetAttributeString(key, text);
+    };
+}
+
 bool SaveAppConfigIfModified() {
     const std::string path = GetAppConfigPath();
     if (GetAppConfig().SaveFileIfModified(path)) return true;

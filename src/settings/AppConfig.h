@@ -4,6 +4,7 @@
 // once at the end only when something changed.
 #include <string>
 
+#include "SettingsKeys.h"
 #include "XMLParser.h"
 
 inline constexpr const char* kAppConfigFileName = "appConfig.xml";
@@ -21,6 +22,8 @@ XMLNode GetAppConfigRoot();
 // A page's section under the root ("ObjectInfo", "ParamSetting", "DataProcess", "Download"),
 // appended (and marked modified) when absent.
 XMLNode GetAppConfigSection(const char* name);
+// Writes into section, numbers ignoring the letter case of what is stored (see SettingsText).
+SettingsWrite SectionWriter(XMLNode section);
 // Saves when modified; true when nothing needed saving or the save succeeded. A failed save
 // leaves the previous file as it was and is logged.
 bool SaveAppConfigIfModified();

@@ -18,8 +18,7 @@ void LoadSettingsKeys(std::span<const SettingsKey> keys,
     }
 }
 
-void StoreSettingsKeys(std::span<const SettingsKey> keys,
-                       const std::function<void(const char*, const std::string&)>& write) {
+void StoreSettingsKeys(std::span<const SettingsKey> keys, const SettingsWrite& write) {
     for (const SettingsKey& key : keys) {
         std::string text;
         if (auto* integer = std::get_if<int64_t*>(&key.field))
@@ -28,6 +27,6 @@ void StoreSettingsKeys(std::span<const SettingsKey> keys,
             text = key.type == 6 ? StringFormat("0x%08x", **colour) : StringFormat("%u", **colour);
         else
             text = StringFormat("%f", *std::get<double*>(key.field));
-        write(key.name, text);
+        write(key.name, text, SettingsText::Number);
     }
 }

@@ -62,6 +62,8 @@ public:
     int SetAttributeInt64(const char* name, int64_t value);    // "%lld"
     int SetAttributeColor(const char* name, uint32_t value);   // "0x%08x"
     int SetAttributeDouble(const char* name, double value, const char* format = "%f");
+    // A number already formatted by the caller: compared ignoring case like the setters above.
+    int SetAttributeNumberText(const char* name, const char* value) { return SetAttributeText(name, value, true); }
 
 private:
     int SetAttributeText(const char* name, const char* value, bool ignoreCase);

@@ -24,7 +24,7 @@ ObjectInfoSettings LoadFrom(const Section& section) {
 
 Section StoreOf(const ObjectInfoSettings& settings) {
     Section section;
-    settings.Store([&section](const char* key, const std::string& text) { section[key] = text; });
+    settings.Store([&section](const char* key, const std::string& text, SettingsText) { section[key] = text; });
     return section;
 }
 

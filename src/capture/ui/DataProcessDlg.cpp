@@ -155,8 +155,7 @@ void CDataProcessDlg::StoreSettings() const {
     settings.ScanTime = m_scanTime;
     settings.SaveFilePath = m_savePathEdit->text().left(kMaxSavePathChars).toStdString();
     XMLNode section = GetAppConfigSection(kDataProcessSection);
-    settings.Store([&section](const char* key, const std::string& text) { section.SetAttributeString(key, text); },
-                   m_programFolder);
+    settings.Store(SectionWriter(section), m_programFolder);
 }
 
 void CDataProcessDlg::SetParameterSet(ParameterSet* params) {

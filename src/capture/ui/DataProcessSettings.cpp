@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Korvel_Common.h"
+#include "SettingsPaths.h"
 
 namespace {
 
@@ -30,17 +31,20 @@ void DataProcessSettings::Load(const std::function<std::optional<std::string>(co
                                const std::string& programFolder) {
     LoadSettingsKeys(Keys(*this), read);
     const std::optional<std::string> path = read("SaveFilePath");
-    if (path && !path->empty()) {
-        SaveFilePath = GetFileAbsolutePathA(*path, programFolder);
-        if (SaveFilePath.size() > kMaxPathChars)
-            SaveFilePath.resize(kMaxPathChars);
-    } else {
-        SaveFilePath = DefaultCaptureFolder(programFolder);
-    }
+    const std::optional<std::string> local = path && !path->empty() ? LocalSettingsPath(*path, programFolder) : std::nullopt;
+    SaveFilePath = local ? *local : DefaultCaptureFolder(programFolder);
+    if (SaveFilePath.size() > kMaxPathChars)
+        SaveFilePath.resize(kMaxPathChars);
+    StoredPathText = path.value_or("");
+    StoredPathRead = SaveFilePath;
 }
 
-void DataProcessSettings::Store(const std::function<void(const char*, const std::string&)>& write,
+void DataProcessSettings::Store(const SettingsWrite& write,
                                 const std::string& programFolder) const {
     StoreSettingsKeys(Keys(const_cast<DataProcessSettings&>(*this)), write);
-    write("SaveFilePath", GetFileRelativePathA(SaveFilePath, programFolder));
+    // An unchanged folder keeps the text it was read from, so a file shared with another system
+    // keeps that system's form (and "D:\Data" is not lost by a visit here).
+    const bool unchanged = !StoredPathText.empty() && SaveFilePath == StoredPathRead;
+    write("SaveFilePath", unchanged ? StoredPathText : GetFileRelativePathA(SaveFilePath, programFolder),
+          SettingsText::Exact);
 }

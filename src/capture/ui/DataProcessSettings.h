@@ -21,13 +21,15 @@ struct DataProcessSettings {
     CaptureChartSettings Distance{.InactiveColor = kCaptureInactiveColor};  // colours and line width only
     uint32_t ScanTime = 20;         // seconds per slice
     std::string SaveFilePath;       // absolute; empty: the default folder
+    std::string StoredPathText;     // "SaveFilePath" as the file held it, and the folder it gave
+    std::string StoredPathRead;
 
     // read(key): the attribute's text, none when absent. Missing, empty or unparsable values
-    // keep the defaults; SaveFilePath is made absolute against programFolder.
+    // keep the defaults; SaveFilePath is made absolute against programFolder (LocalSettingsPath).
     void Load(const std::function<std::optional<std::string>(const char* key)>& read,
               const std::string& programFolder);
     // write(key, text) for every key; SaveFilePath relative to programFolder where possible.
-    void Store(const std::function<void(const char* key, const std::string& text)>& write,
+    void Store(const SettingsWrite& write,
                const std::string& programFolder) const;
 };
 

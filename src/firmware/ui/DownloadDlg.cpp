@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "AppConfig.h"
+#include "SettingsPaths.h"
 #include "FirmwareTexts.h"
 #include "SkinFolder.h"
 #include "StringTable.h"
@@ -126,12 +127,12 @@ void CDownloadDlg::ReadSettings() {
     XMLNode root = GetAppConfig().Document().FindChildElement(kAppConfigRootName);
     XMLNode section = root.IsEmpty() ? XMLNode() : root.FindOrAppendChildElement("Download");
     std::optional<std::string> path = section.IsEmpty() ? std::nullopt : section.GetAttributeValue("DownloadFilePath");
-    if (path) {
-        m_downloadPath = CutPath(*path);
-    } else {
-        GetProgramPathW(0, m_downloadPath);
-        m_downloadPath = CutPath(m_downloadPath);
-    }
+    CBaseStringW programFolder;
+    GetProgramPathW(0, programFolder);
+    // An empty value is an empty path; a path this system cannot use gives the program folder.
+    const std::optional<std::string> local =
+        !path ? std::nullopt : path->empty() ? std::optional<std::string>("") : LocalSettingsPath(*path, programFolder);
+    m_downloadPath = CutPath(local ? *local : std::string(programFolder));
     std::string serviceUrl;
     if (!section.IsEmpty())
         section.ReadString("FirmwareServiceUrl", serviceUrl);

@@ -138,7 +138,7 @@ void CObjectInfoDlg::LoadSettings() {
 
 void CObjectInfoDlg::StoreSettings() const {
     XMLNode section = GetAppConfigSection(kObjectInfoSection);
-    m_settings.Store([&section](const char* key, const std::string& text) { section.SetAttributeString(key, text); });
+    m_settings.Store(SectionWriter(section));
 }
 
 void CObjectInfoDlg::LoadPictures() {
