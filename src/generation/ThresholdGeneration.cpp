@@ -16,10 +16,19 @@ GenerationOutcome RunThresholdGeneration(KORVEL_RADAR_DEVICE device, double moti
         timing.requestTimeoutMs);
     DbgOutputA(2, "Threshold generation start, status: 0x%04x\r\n", startStatus);
 
+    GenerationOutcome outcome;
     int32_t progress = 0;
     if (startStatus == 0) {
+        uint64_t lastChange = timing.clock();
+        int32_t lastProgress = progress;
         for (int queries = 0; progress < 100 && queries < timing.maxProgressQueries && !stopped(); ++queries) {
-            HQ_Sleep(timing.pollIntervalMs);
+            if (timing.clock() - lastChange >= timing.stallTimeoutMs) {
+                DbgOutputA(2, "Threshold generation stalled at %d%% for %u ms, given up.\r\n", int(progress),
+                           unsigned(timing.stallTimeoutMs));
+                outcome.stalled = true;
+                break;
+            }
+            timing.sleep(timing.pollIntervalMs);
             const uint16_t status = Korvel_Interface_RadarDevice_Protocol_SendCommand(
                 device, kCmdQueryGenerationProgress, nullptr, 0, CheckGenerationProgressAck,
                 reinterpret_cast<uint64_t>(&progress), timing.requestTimeoutMs);
@@ -27,12 +36,15 @@ GenerationOutcome RunThresholdGeneration(KORVEL_RADAR_DEVICE device, double moti
                 DbgOutputA(2, "Threshold generation progress query failed: 0x%04x\r\n", status);
                 break;
             }
+            if (progress != lastProgress) {
+                lastProgress = progress;
+                lastChange = timing.clock();
+            }
             if (onProgress)
                 onProgress(progress);
         }
     }
 
-    GenerationOutcome outcome;
     if (progress >= 100) {
         outcome.status = Korvel_Interface_RadarDevice_Protocol_SendCommand(
             device, kCmdQueryGenerationResult, nullptr, 0, CheckGenerationResultAck,

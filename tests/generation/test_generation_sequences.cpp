@@ -15,7 +15,7 @@ using quenta_sim::Bytes;
 
 namespace {
 
-constexpr GenerationTiming kFastPolling{20, 2000, 1200};
+const GenerationTiming kFastPolling{20, 2000, 1200};
 
 class Sequences : public ::testing::Test {
 protected:
@@ -128,6 +128,47 @@ TEST_F(Sequences, GenerationStopsPollingASensorStuckBelowHundred) {
     EXPECT_FALSE(outcome.success);
     EXPECT_EQ(quenta_sim::generationRecord(link.Sensor()).progressQueries, 6);
     EXPECT_EQ(quenta_sim::generationRecord(link.Sensor()).resultQueries, 0);
+}
+
+// The clock only moves when the generation pauses between queries, so a minute of the sensor's
+// silence passes in a few milliseconds.
+TEST_F(Sequences, GenerationGivesUpAfterTheStallTimeWithoutProgressChange) {
+    struct Case {
+        const char* name;
+        std::vector<uint16_t> progress;
+        int progressQueries;  // sent before the run ends
+        bool stalled;
+    };
+    const Case cases[] = {
+        // 60 s at 500 ms a query: the 120th query is the last one.
+        {"stuck at 0 %", {0}, 120, true},
+        // Each change restarts the minute: 10 %, 20 %, 30 %, then 120 queries more at 30 %.
+        {"stuck after some progress", {10, 20, 30}, 123, true},
+        {"slow but moving", {5, 5, 10, 100}, 4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        quenta_sim::setGenerationScript(link.Sensor(), {c.progress, 0, 0, 0});
+        const auto before = quenta_sim::generationRecord(link.Sensor());
+        uint64_t now = 1000;
+        GenerationTiming timing;
+        timing.pollIntervalMs = 500;
+        timing.clock = [&now] { return now; };
+        // A slow sensor: each step of progress takes 50 s, under the stall time.
+        timing.sleep = [&](uint32_t ms) { now += c.stalled ? ms : 50000; };
+        DebugLines log;
+        const GenerationOutcome outcome = RunThresholdGeneration(link.Device(), 2.0, 2.0, {}, nullptr, timing);
+        const auto after = quenta_sim::generationRecord(link.Sensor());
+        EXPECT_EQ(after.progressQueries - before.progressQueries, c.progressQueries);
+        EXPECT_EQ(outcome.stalled, c.stalled);
+        EXPECT_EQ(outcome.success, !c.stalled);
+        EXPECT_EQ(after.resultQueries - before.resultQueries, c.stalled ? 0 : 1);
+        if (c.stalled) {
+            EXPECT_EQ(outcome.status, 0);  // the dialog's "Generate failed."
+            EXPECT_NE(log.Text().find("stalled"), std::string::npos) << log.Text();
+        }
+        EXPECT_FALSE(link.Sensor().inCommandMode());
+    }
 }
 
 TEST_F(Sequences, SaturationPreparePowerCycleAndStart) {
