@@ -22,9 +22,10 @@ void enterCommandMode(SimContext& ctx, const Request& request) {
     ctx.ack(request.word, 0, data);
 }
 
+// The output resumes at once, its first report right behind the acknowledgement.
 void leaveCommandMode(SimContext& ctx, const Request& request) {
-    ctx.setCommandMode(false);
     ctx.ack(request.word, 0);
+    ctx.setCommandMode(false);
 }
 
 void readParameters(SimContext& ctx, const Request& request) {

@@ -333,6 +333,10 @@ void SimulatedSensor::Impl::reportTick() {
     if (m_nextReport + std::chrono::seconds(1) < now) m_nextReport = now + m_reportPeriod;
     scheduleAt(m_nextReport, [this]() { reportTick(); });
     ++m_reportTicks;
+    sendReport();
+}
+
+void SimulatedSensor::Impl::sendReport() {
     if (m_personality != Personality::Application || m_commandMode) return;
     if (m_mode != kModeEngineering && m_mode != kModeDataTransfer) return;
     if (m_config.replay) return replayTick();
@@ -445,7 +449,9 @@ bool SimulatedSensor::Impl::inCommandMode() const {
 
 void SimulatedSensor::Impl::setCommandMode(bool on) {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    const bool leaving = m_commandMode && !on;
     m_commandMode = on;
+    if (leaving) sendReport();
 }
 
 }  // namespace quenta_sim

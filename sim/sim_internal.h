@@ -120,6 +120,7 @@ private:
     void writeHost();
     void queueOutput(Bytes bytes);
     void reportTick();
+    void sendReport();  // one report of the current output mode, unless it is silent now
     void replayTick();
     void sendReportFrame(Bytes frame);
     int scheduleAt(Clock::time_point due, std::function<void()> fn);

@@ -11,8 +11,11 @@ EngineeringStreamResult RunEngineeringStream(KORVEL_RADAR_DEVICE device, const s
     EngineeringStreamResult result;
     Korvel_Interface_RadarDevice_StartCmdMode(device, 2, 500, 150);
     Korvel_Interface_RadarDevice_Protocol_SetABDMode(device);
-    Korvel_Interface_RadarDevice_StopCmdMode(device, 500);
+    // The sensor sends its first report right after leaving command mode, often before
+    // StopCmdMode has returned: the stream is kept from before that, while command mode still
+    // keeps the sensor quiet, so nothing of the first report is lost.
     Korvel_Interface_RadarDevice_Start(device);
+    Korvel_Interface_RadarDevice_StopCmdMode(device, 500);
 
     while (!stop.load()) {
         int waitMs = kFetchWaitMs;

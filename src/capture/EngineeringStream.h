@@ -14,8 +14,9 @@ struct EngineeringStreamResult {
     bool linkLost = false;  // ended because the sensor went away
 };
 
-// StartCmdMode (2, 500, 150), Protocol_SetABDMode, StopCmdMode (500) and Start (results ignored,
-// as the workers do); then fetches blocks (waiting up to 2000 ms each) until stop is set, the
+// StartCmdMode (2, 500, 150), Protocol_SetABDMode, Start and StopCmdMode (500) (results ignored,
+// as the workers do; the stream is on before command mode ends, so it begins with the sensor's
+// first report); then fetches blocks (waiting up to 2000 ms each) until stop is set, the
 // monotonic time MS_GetTime() reaches deadlineMs (0: none) or the link is lost, handing each
 // block to sink before committing it back to the library; finally Stop, StartCmdMode,
 // Protocol_SetDataTransferMode and StopCmdMode, which return the sensor to data-transfer mode.

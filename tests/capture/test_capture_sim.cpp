@@ -9,6 +9,7 @@
 #include "CaptureTestUtil.h"
 #include "Korvel_DataProcess.h"
 #include "ScriptedReport.h"
+#include "SentStream.h"
 #include "SimulatedSensor.h"
 #include "StreamCapture.h"
 
@@ -115,5 +116,49 @@ TEST_F(CaptureFromSensor, SlicesAndALostLinkEndTheRunPromptly) {
         CRecordingListener loaded;
         reader.Load(result.files[i], loaded);
         EXPECT_GE(loaded.seen.size(), 3u) << result.files[i];
+    }
+}
+
+// The file starts with the first byte the sensor sent once told to report: the first report is
+// whole in it, on a fast unpaced link as on a paced one that delivers the bytes as they go out.
+TEST(CaptureStart, FileBeginsWithTheSensorsFirstReportByte) {
+    struct Case {
+        const char* name;
+        bool paced;
+        double reportRate;
+    };
+    const Case cases[] = {{"unpaced", false, 100.0}, {"paced at 115200 baud", true, 20.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        quenta_sim::SimConfig config;
+        config.paced = c.paced;
+        config.reportRate = c.reportRate;
+        quenta_sim::SimulatedSensor sensor(config);
+        ASSERT_TRUE(sensor.start()) << sensor.lastError();
+        sensor.setReport(ScriptedReport());
+        const int port = RegisterSerialPortPath(sensor.devicePath(), "simulated sensor");
+        KORVEL_RADAR_DEVICE device = Korvel_Interface_RadarDevice_Serial_Create();
+        ASSERT_EQ(Korvel_Interface_RadarDevice_Serial_OpenByPortNum(device, port, 115200, 8, 0, 0, 2, 0, 1, 1, 500, 0),
+                  1);
+        QTemporaryDir dir;
+        std::atomic<bool> stop{false};
+        CStopAfter listener(stop, 3);
+        sensor.markCapture();
+        const StreamCaptureResult result =
+            CaptureEngineeringStream(device, dir.path().toStdString(), 0, stop, MS_GetTime() + 30000, listener);
+        Korvel_Interface_RadarDevice_Serial_Destroy(device);
+        UnregisterSerialPortPath(sensor.devicePath());
+        sensor.stop();
+
+        ASSERT_EQ(result.files.size(), 1u);
+        const Bytes file = ReadFileBytes(result.files[0]);
+        const Bytes sent = sensor.captured();
+        const size_t first = quenta_test::EngineeringStreamStart(sent);
+        ASSERT_LT(first, sent.size());
+        ASSERT_GE(file.size(), 3 * kReportFrameSize);
+        ASSERT_LE(first + file.size(), sent.size());
+        EXPECT_TRUE(std::equal(file.begin(), file.end(), sent.begin() + std::ptrdiff_t(first)));
+        EXPECT_EQ(Bytes(file.begin(), file.begin() + 4), (Bytes{0xF4, 0xF3, 0xF2, 0xF1}));
+        EXPECT_EQ(listener.reports.size(), result.stats.reports);
     }
 }

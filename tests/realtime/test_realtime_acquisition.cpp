@@ -10,6 +10,7 @@
 
 #include "BytewiseFrameScan.h"
 #include "RealtimeAcquisition.h"
+#include "SentStream.h"
 #include "realtime_sensor.h"
 
 namespace {
@@ -70,13 +71,15 @@ TEST_F(RealtimeAcquisitionTest, SavesTheStreamByteForByteAndDecodesEveryReport) 
     EXPECT_TRUE(QFileInfo(QString::fromStdString(path)).fileName().startsWith("RadarData_"));
     EXPECT_TRUE(path.ends_with(".dat"));
 
-    // The file is one unbroken stretch of what the sensor sent, noise and damaged frames included.
+    // The file is one unbroken stretch of what the sensor sent, noise and damaged frames included,
+    // from the first byte it sent in engineering report mode.
     const QByteArray saved = ReadAll(path);
     const quenta_sim::Bytes sent = link.Sensor().captured();
     ASSERT_GE(saved.size(), 12 * 141);
-    const auto found = std::search(sent.begin(), sent.end(), saved.begin(), saved.end(),
-                                   [](uint8_t a, char b) { return a == uint8_t(b); });
-    EXPECT_NE(found, sent.end());
+    const size_t first = quenta_test::EngineeringStreamStart(sent);
+    ASSERT_LE(first + size_t(saved.size()), sent.size());
+    EXPECT_TRUE(std::equal(saved.begin(), saved.end(), sent.begin() + std::ptrdiff_t(first),
+                           [](char a, uint8_t b) { return uint8_t(a) == b; }));
 
     FrameScanStats stats;
     BytewiseFrameScan(reinterpret_cast<const uint8_t*>(saved.constData()), size_t(saved.size()), stats,
