@@ -20,6 +20,7 @@
 #include "Korvel_Common.h"
 #include "Korvel_Quenta_ToolDlg.h"
 #include "ObjectInfoDlg.h"
+#include "PageButton.h"
 #include "ParamSettingDlg.h"
 #include "StringTable.h"
 #include "UiFont.h"
@@ -158,9 +159,8 @@ void CKorvel_Quenta_ToolDlg::CreateControls() {
                  {IDC_PAGE_FIRMWARE, "PageFirmwareButton"}};
     int y = 240;
     for (const auto& page : pages) {
-        auto* button = new QPushButton(LoadDialogText(dlg::kMainWindow, page.id), this);
+        auto* button = new CPageButton(LoadDialogText(dlg::kMainWindow, page.id), this);
         place(button, page.name, left, y, width, 40);
-        button->setCheckable(true);
         m_pageButtons->addButton(button, page.id);
         y += 48;
     }

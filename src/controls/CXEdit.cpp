@@ -279,8 +279,21 @@ void CXEdit::UpdateCue() {
 }
 
 void CXEdit::UpdateColours() {
+    // White with the chosen text colour only while enabled: a disabled field takes the greyed
+    // look of the platform's disabled edits.
     QPalette colours = palette();
-    colours.setColor(QPalette::Base, Qt::white);
-    colours.setColor(QPalette::Text, hasFocus() ? QColor(Qt::black) : ColorFromColorRef(m_unfocusedText));
+    const QColor text = hasFocus() ? QColor(Qt::black) : ColorFromColorRef(m_unfocusedText);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        colours.setColor(group, QPalette::Base, Qt::white);
+        colours.setColor(group, QPalette::Text, text);
+    }
+    colours.setColor(QPalette::Disabled, QPalette::Base, ColorFromColorRef(kDisabledEditBackground));
+    colours.setColor(QPalette::Disabled, QPalette::Text, ColorFromColorRef(kDisabledEditText));
     setPalette(colours);
+    m_cue->SetBkColor(isEnabled() ? 0xFFFFFF : kDisabledEditBackground);
+}
+
+void CXEdit::changeEvent(QEvent* event) {
+    QLineEdit::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange) UpdateColours();
 }

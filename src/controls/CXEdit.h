@@ -9,6 +9,10 @@
 class CBalloonWnd;
 class CColorStatic;
 
+// Colours (0x00BBGGRR) of a disabled field: a grey ground and a grey text still readable on it.
+inline constexpr uint32_t kDisabledEditBackground = 0xF0F0F0;
+inline constexpr uint32_t kDisabledEditText = 0x6D6D6D;
+
 class CXEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -64,6 +68,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

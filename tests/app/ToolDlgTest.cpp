@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -197,6 +198,31 @@ TEST_F(ShellWindowTest, PageButtonsShowExactlyOnePageAndFirmwarePageDisconnects)
     EXPECT_TRUE(ConnectButton()->isEnabled());
     ClickConnect();
     EXPECT_TRUE(WaitFor([&] { return ShowsConnected(); }));
+}
+
+TEST_F(ShellWindowTest, PageButtonsReadAsPageTabsWhoseActionShowsThePage) {
+    Open();
+    const std::pair<int, QWidget*> choices[] = {{Dlg::IDC_PAGE_REALTIME, window->RealtimePage()},
+                                                {Dlg::IDC_PAGE_CAPTURE, window->CapturePage()},
+                                                {Dlg::IDC_PAGE_FIRMWARE, window->FirmwareWindow()},
+                                                {Dlg::IDC_PAGE_PARAM, window->ParamPage()}};
+    for (const auto& [id, page] : choices) {
+        QAccessibleInterface* tab = QAccessible::queryAccessibleInterface(Button(id));
+        ASSERT_NE(tab, nullptr);
+        EXPECT_EQ(tab->role(), QAccessible::PageTab) << id;
+        EXPECT_EQ(tab->text(QAccessible::Name), Button(id)->text()) << id;
+        QAccessibleActionInterface* actions = tab->actionInterface();
+        ASSERT_NE(actions, nullptr);
+        ASSERT_EQ(actions->actionNames(), QStringList{QAccessibleActionInterface::pressAction()}) << id;
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_TRUE(page->isVisible()) << id;
+        EXPECT_EQ(VisiblePageCount(*window), 1) << id;
+        for (const auto& [other, unused] : choices) {
+            const QAccessible::State state = QAccessible::queryAccessibleInterface(Button(other))->state();
+            EXPECT_TRUE(state.checkable);
+            EXPECT_EQ(state.checked, other == id) << id << " " << other;
+        }
+    }
 }
 
 TEST_F(ShellWindowTest, EnterAndEscapeLeaveTheWindowOpenAndAboutShowsTheAgreement) {

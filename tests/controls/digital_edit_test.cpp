@@ -180,4 +180,35 @@ TEST_F(DigitalEdit, CueTextShowsOnlyOverTheEmptyUnfocusedField) {
     EXPECT_EQ(edit->accessibleDescription(), "MaxValue Must <= 12");
 }
 
+// The darkest pixel of a grab: the text's ink.
+int DarkestGrey(const QImage& image) {
+    int darkest = 255;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) darkest = std::min(darkest, qGray(image.pixel(x, y)));
+    return darkest;
+}
+
+TEST_F(DigitalEdit, DisabledFieldLooksDisabledWithTextOrCue) {
+    Leave();
+    for (const char* cue : {"", "seconds"}) {
+        SCOPED_TRACE(cue);
+        edit->SetCueText(cue);
+        edit->SetWindowText(*cue ? "" : "20");
+        edit->setEnabled(true);
+        const QImage enabled = edit->grab().toImage();
+        edit->setEnabled(false);
+        const QImage disabled = edit->grab().toImage();
+        const QPoint ground(edit->width() - 8, edit->height() / 2);  // right of any text
+        EXPECT_EQ(enabled.pixel(ground), qRgb(255, 255, 255));
+        EXPECT_LT(qGray(disabled.pixel(ground)), 250) << "a disabled field keeps its white ground";
+        // The text greys out too, yet stays readable on the grey ground.
+        if (!*cue) {
+            EXPECT_LT(DarkestGrey(enabled), 40);
+            EXPECT_GT(DarkestGrey(disabled), 80);
+            EXPECT_LT(DarkestGrey(disabled), 140);
+        }
+    }
+    edit->setEnabled(true);
+}
+
 }  // namespace
