@@ -1,13 +1,55 @@
 #include "DebugLogFile.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
 #include "Korvel_Common.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr const char* kLogPrefix = "Quenta_TOOL_";
+constexpr const char* kLogExtension = ".log";
+}  // namespace
+
+int PruneDebugLogs(const std::string& logFolder, int keptRuns, uint64_t keptBytes) {
+    struct Log {
+        fs::path path;
+        uint64_t size;
+    };
+    std::vector<Log> logs;
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(logFolder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file(ec) || name.rfind(kLogPrefix, 0) != 0 || entry.path().extension() != kLogExtension)
+            continue;
+        logs.push_back({entry.path(), entry.file_size(ec)});
+    }
+    // Names carry the start date and time, so they sort oldest first; newest kept first.
+    std::sort(logs.begin(), logs.end(), [](const Log& a, const Log& b) { return a.path.filename() > b.path.filename(); });
+    uint64_t bytes = 0;
+    int kept = 0, deleted = 0;
+    bool full = false;  // once one is dropped, every older one goes too
+    for (const Log& log : logs) {
+        full = full || kept + 1 >= keptRuns || bytes + log.size > keptBytes;
+        if (!full) {
+            ++kept;
+            bytes += log.size;
+        } else if (fs::remove(log.path, ec)) {
+            ++deleted;
+        }
+    }
+    return deleted;
+}
 
 bool CDebugLogFile::Open(const std::string& programFolder) {
     Close();
     CBaseStringW folder, name;
     CombinePathNameW(folder, programFolder, "Log");
     RecursiveCreateDirectoryW(folder);
-    GetFileNameByDateW(name, ".log", "Quenta_TOOL_", "", 0, 1, 0);
+    PruneDebugLogs(folder);
+    GetFileNameByDateW(name, kLogExtension, kLogPrefix, "", 0, 1, 0);
     CombinePathNameW(m_path, folder, name);
     m_file = std::fopen(m_path.c_str(), "wb");
     m_routed = DbgOutputAddCallback(&CDebugLogFile::Write, this);

@@ -20,6 +20,7 @@ public:
     bool Start();
     void Stop();
     int PortNumber() const { return m_port; }
+    const std::string& DevicePath() const { return m_devicePath; }
     const std::string& Error() const { return m_error; }
     quenta_sim::SimulatedSensor& Sensor() { return *m_sensor; }
 

@@ -22,6 +22,7 @@
 #include "ObjectInfoDlg.h"
 #include "PageButton.h"
 #include "ParamSettingDlg.h"
+#include "RunLog.h"
 #include "StringTable.h"
 #include "UiFont.h"
 
@@ -55,6 +56,8 @@ CKorvel_Quenta_ToolDlg::CKorvel_Quenta_ToolDlg(QWidget* parent) : QDialog(parent
     CBaseStringW programFolder;
     GetProgramPathW(0, programFolder);
     m_log.Open(programFolder);
+    WriteStartupLog();
+    new CMessageBoxLog(this);
     CreateControls();
     CreatePages();
 

@@ -15,6 +15,7 @@
 #include "MessageBoxes.h"
 #include "ObjectInfoDlg.h"
 #include "ParamSettingDlg.h"
+#include "RunLog.h"
 #include "StringTable.h"
 
 namespace {
@@ -113,6 +114,7 @@ void CKorvel_Quenta_ToolDlg::StopPageWorkers() {
 }
 
 void CKorvel_Quenta_ToolDlg::ReportConnectOutcome(const ConnectOutcome& outcome) {
+    LogConnectOutcome(outcome, m_link.Serial(), m_link.Device());
     switch (outcome.kind) {
     case ConnectOutcome::Kind::Disconnected:
         if (outcome.functionModeFailed)

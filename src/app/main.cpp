@@ -10,6 +10,7 @@
 #include "Korvel_Upgrade.h"
 #include "SimReplay.h"
 #include "SimulatedSensor.h"
+#include "RunLog.h"
 #include "SimulatedSensorHost.h"
 #include "program_command_line.h"
 
@@ -91,6 +92,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "quenta-tool: the simulated sensor did not start: %s\n", sensor->Error().c_str());
             sensor.reset();
         } else {
+            SetSimulatedSensorForLog(sensor->DevicePath(), sensor->PortNumber());
             // A firmware service in the program folder offering a version newer than the simulated one.
             CBaseStringW programFolder, folder;
             GetProgramPathW(0, programFolder);
