@@ -5,6 +5,7 @@
 
 #include "CaptureReader.h"
 #include "NoiseScan.h"
+#include "NoiseScanCsv.h"
 #include "ParamFile.h"
 #include "TimeWindow.h"
 #include "cli_support.h"
@@ -20,25 +21,6 @@ bool ParsePositive(const std::string& text, double& out) {
         return false;
     }
     return used == text.size() && std::isfinite(out) && out > 0;
-}
-
-std::string CsvHeader(int gate) {
-    std::string header = "time_s";
-    const int first = gate < 0 ? 0 : gate, last = gate < 0 ? kRadarGateCount - 1 : gate;
-    for (const char* kind : {"motion_db", "motionless_db"})
-        for (int g = first; g <= last; ++g)
-            header += StringFormat(",%s_gate%d", kind, g);
-    return header + ",range_m\n";
-}
-
-std::string CsvRow(const CNoiseScan& scan, int frame, double fps, int gate) {
-    std::string row = StringFormat("%.3f", frame / fps);
-    const int first = gate < 0 ? 0 : gate, last = gate < 0 ? kRadarGateCount - 1 : gate;
-    for (int g = first; g <= last; ++g)
-        row += StringFormat(",%.3f", scan.Motion(g)[frame]);
-    for (int g = first; g <= last; ++g)
-        row += StringFormat(",%.3f", scan.Motionless(g)[frame]);
-    return row + StringFormat(",%.3f\n", scan.Range()[frame]);
 }
 
 int RunAnalyze(const CliArgs& args) {
@@ -75,23 +57,23 @@ int RunAnalyze(const CliArgs& args) {
         std::fclose(probe);
     else
         return CliFail(kExitFile, "cannot open %s", pos[0].c_str());
-    CNoiseScan scan;
-    if (!scan.Resize(sliceLength))
-        return CliFail(kExitFile, "not enough memory for %d frames", sliceLength);
-    scan.SetThresholds(thresholds);
-    scan.SetPublishEachFrame(false);
-    CCaptureFileReader reader;
-    const CaptureLoadResult result = reader.Load(pos[0], scan, uint64_t(sliceLength));
-    scan.Flush();
-
     std::FILE* out = std::fopen(csvPath->c_str(), "wb");
     if (out == nullptr)
         return CliFail(kExitFile, "cannot create %s", csvPath->c_str());
-    bool ok = std::fputs(CsvHeader(gate).c_str(), out) >= 0;
-    for (int frame = 0; ok && frame < scan.FrameCount(); ++frame)
-        ok = std::fputs(CsvRow(scan, frame, fps, gate).c_str(), out) >= 0;
+    CCaptureFileReader reader;
+    CaptureLoadResult result;
+    int frames = 0;
+    bool ok = false;
+    {
+        CCsvOutput text(out);
+        CNoiseScanCsvWriter writer(text, thresholds, fps, gate, sliceLength);
+        writer.WriteHeader();
+        result = reader.Load(pos[0], writer, uint64_t(sliceLength));
+        frames = writer.Frames();
+        ok = text.Flush();
+    }
     ok = std::fclose(out) == 0 && ok;
-    std::printf("frames: %d of at most %d, bad tailers: %" PRIu64 ", skipped bytes: %" PRIu64 "\n", scan.FrameCount(),
+    std::printf("frames: %d of at most %d, bad tailers: %" PRIu64 ", skipped bytes: %" PRIu64 "\n", frames,
                 sliceLength, reader.Stats().badTailers, reader.Stats().skippedBytes);
     if (!ok)
         return CliFail(kExitFile, "writing %s failed", csvPath->c_str());

@@ -7,24 +7,6 @@
 
 namespace {
 
-class CCsvWriter final : public IRadarReportListener {
-public:
-    explicit CCsvWriter(std::FILE* out) : m_out(out) {}
-    bool OnRadarReport(const RadarReport& report) override {
-        FormatReportCsvRow(m_index++, report, m_row);
-        m_row += '\n';
-        m_ok = std::fwrite(m_row.data(), 1, m_row.size(), m_out) == m_row.size() && m_ok;
-        return m_ok;  // a full disk ends the decoding instead of losing rows silently
-    }
-    bool ok() const { return m_ok; }
-
-private:
-    std::FILE* m_out;
-    std::string m_row;
-    uint64_t m_index = 0;
-    bool m_ok = true;
-};
-
 int RunDecode(const CliArgs& args) {
     const CliArgs pos = CliPositionals(args, {"--csv"});
     if (pos.size() != 1) return CliFail(kExitUsage, "usage: quenta-cli decode FILE [--csv OUT]");
@@ -39,17 +21,18 @@ int RunDecode(const CliArgs& args) {
         out = std::fopen(csvPath->c_str(), "wb");
         if (out == nullptr) return CliFail(kExitFile, "cannot create %s", csvPath->c_str());
     }
-    const std::string header = ReportCsvHeader() + "\n";
-    std::fputs(header.c_str(), out);
-    CCsvWriter writer(out);
+    CCsvOutput text(out);
+    CReportCsvWriter writer(text);
+    writer.WriteHeader();
     CCaptureFileReader reader;
     const CaptureLoadResult result = reader.Load(pos[0], writer);
-    const bool closed = out == stdout ? std::fflush(out) == 0 : std::fclose(out) == 0;
+    const bool written = text.Flush();
+    const bool closed = out == stdout || std::fclose(out) == 0;
     // With the rows on standard output the summary goes to standard error, keeping the CSV clean.
     const FrameScanStats& stats = reader.Stats();
     std::fprintf(csvPath ? stdout : stderr, "frames: %" PRIu64 ", bad tailers: %" PRIu64 ", skipped bytes: %" PRIu64 "\n",
                  result.reports, stats.badTailers, stats.skippedBytes);
-    if (!writer.ok() || !closed)
+    if (!written || !closed)
         return CliFail(kExitFile, "writing %s failed", csvPath ? csvPath->c_str() : "the output");
     if (result.readError) return CliFail(kExitFile, "reading %s failed part way", pos[0].c_str());
     return kExitOk;

@@ -1,8 +1,5 @@
 #include "ReportCsv.h"
 
-#include <cinttypes>
-#include <cstdio>
-
 std::string ReportCsvHeader() {
     std::string header = "index,state,range_cm";
     for (const char* kind : {"motion_db_", "motionless_db_"}) {
@@ -11,19 +8,19 @@ std::string ReportCsvHeader() {
     return header;
 }
 
-namespace {
-void AppendDb(std::string& out, double db) {
-    char text[32];
-    const int n = std::snprintf(text, sizeof text, ",%.2f", db);
-    out.append(text, static_cast<size_t>(n));
+void CReportCsvWriter::WriteHeader() {
+    m_out.Text(ReportCsvHeader());
+    m_out.Char('\n');
 }
-}  // namespace
 
-void FormatReportCsvRow(uint64_t index, const RadarReport& report, std::string& out) {
-    char text[64];
-    const int n = std::snprintf(text, sizeof text, "%" PRIu64 ",%u,%u", index, unsigned{report.state},
-                                unsigned{report.rangeCm});
-    out.assign(text, static_cast<size_t>(n));
-    for (double db : report.motionDb) AppendDb(out, db);
-    for (double db : report.motionlessDb) AppendDb(out, db);
+bool CReportCsvWriter::OnRadarReport(const RadarReport& report) {
+    m_out.Unsigned(m_index++);
+    m_out.Char(',');
+    m_out.Unsigned(report.state);
+    m_out.Char(',');
+    m_out.Unsigned(report.rangeCm);
+    m_out.FixedList(report.motionDb, kRadarGateCount, 2, ',');
+    m_out.FixedList(report.motionlessDb, kRadarGateCount, 2, ',');
+    m_out.Char('\n');
+    return m_out.Ok();
 }

@@ -1,0 +1,28 @@
+#pragma once
+// The noise scan as CSV: time in seconds, the motion and motionless dB of one gate (or of all 16)
+// and the range of the strongest moving target, each with three decimals; one line per frame.
+#include "CsvOutput.h"
+#include "NoiseScan.h"
+
+// The lines straight from the decoded frames, as the noise scan would store them: what `analyze`
+// writes without holding a slice's arrays. gate -1 takes every gate.
+class CNoiseScanCsvWriter final : public IRadarReportListener {
+public:
+    CNoiseScanCsvWriter(CCsvOutput& out, const NoiseScanThresholds& thresholds, double framesPerSecond, int gate,
+                        int frameLimit);
+    void WriteHeader();
+    // false once frameLimit frames are written or a write failed.
+    bool OnRadarReport(const RadarReport& report) override;
+    int Frames() const { return m_frames; }
+
+private:
+    CCsvOutput& m_out;
+    NoiseScanThresholds m_thresholds;
+    double m_framesPerSecond;
+    int m_first, m_count;  // gates written
+    int m_frameLimit;
+    int m_frames = 0;
+};
+
+// The same text from the arrays of scan (its published frames). false when a write failed.
+bool WriteNoiseScanCsv(const CNoiseScan& scan, double framesPerSecond, int gate, CCsvOutput& out);
