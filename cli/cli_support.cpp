@@ -107,12 +107,9 @@ int CliBaud(const CliArgs& args) {
     return baud ? std::atoi(baud->c_str()) : 115200;
 }
 
-CliSensor::CliSensor() : m_device(Korvel_Interface_RadarDevice_Serial_Create()) {}
+CliSensor::CliSensor() = default;
 
-CliSensor::~CliSensor() {
-    Close();
-    Korvel_Interface_RadarDevice_Serial_Destroy(m_device);
-}
+CliSensor::~CliSensor() { Close(); }
 
 int CliSensor::Open(const std::string& portText, int baud, bool leaveInCommandMode) {
     std::string error;
@@ -121,8 +118,12 @@ int CliSensor::Open(const std::string& portText, int baud, bool leaveInCommandMo
     if (!port)
         return CliFail(exitCode, "%s", error.c_str());
     m_portText = portText;
-    if (!Korvel_Interface_RadarDevice_Serial_OpenByPortNum(m_device, port, baud, 8, 0, 0, 2,
-                                                           leaveInCommandMode ? 1 : 0, 1, 1, 500, 150))
+    SerialSettings settings;
+    settings.port = port;
+    settings.baud = uint32_t(baud);
+    const OpenHandshake handshake =
+        leaveInCommandMode ? OpenHandshake::StayInCommandMode : OpenHandshake::LeaveCommandMode;
+    if (!m_session.Open(settings, handshake))
         return CliFail(kExitNoSensor, "no sensor answering on %s at %d baud", portText.c_str(), baud);
     m_open = true;
     return kExitOk;
@@ -132,26 +133,15 @@ bool CliSensor::Close() {
     if (!m_open)
         return true;
     m_open = false;
-    Korvel_Interface_RadarDevice_StartCmdMode(m_device, 2, 500, 150);
-    const uint16_t ids[] = {0};
-    const uint32_t values[] = {100};
-    const int ok = Korvel_Interface_RadarDevice_Protocol_SetParameter(m_device, 0x12, 1, ids, values, 2000);
-    Korvel_Interface_RadarDevice_StopCmdMode(m_device, 500);
-    Korvel_Interface_RadarDevice_Serial_Close(m_device);
-    return ok != 0;
+    return bool(m_session.Disconnect().mode);
 }
-
-CommandModeScope::CommandModeScope(KORVEL_RADAR_DEVICE device) : m_device(device) {
-    Korvel_Interface_RadarDevice_StartCmdMode(m_device, 2, 500, 150);
-}
-
-CommandModeScope::~CommandModeScope() { Korvel_Interface_RadarDevice_StopCmdMode(m_device, 500); }
 
 int OpenAndReadParameters(const std::string& portText, int baud, CliSensor& sensor, ParameterSet& params) {
     if (const int rc = sensor.Open(portText, baud, true); rc != kExitOk)
         return rc;
+    CommandModeBracket commandMode(sensor.Handle(), kAlreadyInCommandMode);
     const int result = ReadSetting_RadarOperatorConfig(sensor.Handle(), params);
-    Korvel_Interface_RadarDevice_StopCmdMode(sensor.Handle(), 500);
+    commandMode.Close();
     if (result != 0)
         return CliFail(kExitRefused, "reading the parameters from %s failed", portText.c_str());
     return kExitOk;

@@ -4,7 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "CommandMode.h"
 #include "Korvel_DataProcess.h"
+#include "SensorSession.h"
 #include "cli_command.h"
 
 // Exit codes: 0 success; these otherwise.
@@ -36,27 +38,15 @@ public:
     // Opens PORT at baud; leaveInCommandMode as the main window does before reading parameters.
     // Returns kExitOk or an exit code after printing one clear line.
     int Open(const std::string& portText, int baud, bool leaveInCommandMode);
-    // StartCmdMode, function mode, StopCmdMode, close. True when the mode switch was accepted.
+    // Function mode, then close. True when the mode switch was accepted.
     bool Close();
-    KORVEL_RADAR_DEVICE Handle() const { return m_device; }
+    KORVEL_RADAR_DEVICE Handle() const { return m_session.Device(); }
     const std::string& PortText() const { return m_portText; }
 
 private:
-    KORVEL_RADAR_DEVICE m_device = nullptr;
+    SensorSession m_session;
     std::string m_portText;
     bool m_open = false;
-};
-
-// StartCmdMode (2, 500, 150) for the scope, StopCmdMode (500) at its end, on every path.
-class CommandModeScope {
-public:
-    explicit CommandModeScope(KORVEL_RADAR_DEVICE device);
-    ~CommandModeScope();
-    CommandModeScope(const CommandModeScope&) = delete;
-    CommandModeScope& operator=(const CommandModeScope&) = delete;
-
-private:
-    KORVEL_RADAR_DEVICE m_device;
 };
 
 int CliBaud(const CliArgs& args);  // --baud, default 115200

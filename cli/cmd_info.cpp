@@ -15,7 +15,7 @@ int RunInfo(const CliArgs& args) {
     Korvel_Interface_RadarDevice_GetSerialNumber(sensor.Handle(), serial);
     uint32_t bufferMax = 0;
     {
-        CommandModeScope commandMode(sensor.Handle());
+        CommandModeBracket commandMode(sensor.Handle());
         bufferMax = Korvel_Interface_RadarDevice_Protocol_GetWriteBufferMaxSize(sensor.Handle());
     }
     std::printf("Firmware version: %s\nSerial number: %s\nWrite buffer maximum: %u\n", version.c_str(),

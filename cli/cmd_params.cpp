@@ -51,7 +51,7 @@ int RunParamsSet(const CliArgs& args) {
         ParseParameterField(params, ParameterFields()[size_t(index)], text);
     int result = 0;
     {
-        CommandModeScope commandMode(sensor.Handle());
+        CommandModeBracket commandMode(sensor.Handle());
         result = WriteSetting_RadarOperatorConfig(sensor.Handle(), params);
     }
     if (result != 0)

@@ -80,7 +80,7 @@ int RunParamsSetXml(const CliArgs& args) {
     int written = 0;
     int readBack = 0;
     {
-        CommandModeScope commandMode(sensor.Handle());
+        CommandModeBracket commandMode(sensor.Handle());
         written = WriteSetting_RadarOperatorConfig(sensor.Handle(), params);
         if (written == 0)
             readBack = ReadSetting_RadarOperatorConfig(sensor.Handle(), held);

@@ -47,7 +47,7 @@ int RunThresholdsGenerate(const CliArgs& args) {
     // The distances of interference need the gate size the sensor reports.
     ParameterSet params;
     {
-        CommandModeScope commandMode(sensor.Handle());
+        CommandModeBracket commandMode(sensor.Handle());
         ReadSetting_RadarOperatorConfig(sensor.Handle(), params);
     }
     std::printf("Generating thresholds with coefficients %.2f and %.2f\n", motion, motionless);

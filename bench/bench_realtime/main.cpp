@@ -27,6 +27,7 @@
 #include "BytewiseFrameScan.h"
 #include "Korvel_Common.h"
 #include "ObjectInfoDlg.h"
+#include "SensorModes.h"
 #include "SimulatedSensor.h"
 
 namespace {
@@ -162,10 +163,7 @@ void MeasureLinkLatency(int reports, int rate) {
     if (!rig.ok)
         return;
     rig.page.reset();
-    Korvel_Interface_RadarDevice_StartCmdMode(rig.device, 2, 500, 150);
-    Korvel_Interface_RadarDevice_Protocol_SetABDMode(rig.device);
-    Korvel_Interface_RadarDevice_StopCmdMode(rig.device, 500);
-    Korvel_Interface_RadarDevice_Start(rig.device);
+    StartEngineeringStream(rig.device);
     std::vector<Clock::time_point> decodedAt;
     decodedAt.reserve(size_t(reports));
     CFrameScanner scanner;

@@ -71,6 +71,11 @@ int Korvel_Interface_RadarDevice_IsConnected(KORVEL_RADAR_DEVICE device);
 int Korvel_Interface_RadarDevice_StartCmdMode(KORVEL_RADAR_DEVICE device, int protocolVersion, int timeoutMs,
                                               int retryIntervalMs);
 int Korvel_Interface_RadarDevice_StopCmdMode(KORVEL_RADAR_DEVICE device, int timeoutMs);
+// The same requests with the reason of a failure: RADAR_STATUS_OK, a RADAR_STATUS_ code of the
+// link (no answer, not open, write failed, malformed answer) or the sensor's own nonzero status.
+uint16_t Korvel_Interface_RadarDevice_StartCmdModeStatus(KORVEL_RADAR_DEVICE device, int protocolVersion,
+                                                         int timeoutMs, int retryIntervalMs);
+uint16_t Korvel_Interface_RadarDevice_StopCmdModeStatus(KORVEL_RADAR_DEVICE device, int timeoutMs);
 
 int Korvel_Interface_RadarDevice_Protocol_GetParameter(KORVEL_RADAR_DEVICE device, uint16_t commandWord,
                                                        uint32_t count, const uint16_t* ids, uint32_t* values,
@@ -78,6 +83,10 @@ int Korvel_Interface_RadarDevice_Protocol_GetParameter(KORVEL_RADAR_DEVICE devic
 int Korvel_Interface_RadarDevice_Protocol_SetParameter(KORVEL_RADAR_DEVICE device, uint16_t commandWord,
                                                        uint32_t count, const uint16_t* ids,
                                                        const uint32_t* values, int timeoutMs);
+// SetParameter with the reason of a failure, as StartCmdModeStatus.
+uint16_t Korvel_Interface_RadarDevice_Protocol_SetParameterStatus(KORVEL_RADAR_DEVICE device, uint16_t commandWord,
+                                                                  uint32_t count, const uint16_t* ids,
+                                                                  const uint32_t* values, int timeoutMs);
 uint32_t Korvel_Interface_RadarDevice_Protocol_GetWriteBufferMaxSize(KORVEL_RADAR_DEVICE device);
 
 uint16_t Korvel_Interface_RadarDevice_Protocol_SendCommand(KORVEL_RADAR_DEVICE device, uint16_t commandWord,

@@ -36,13 +36,21 @@ void put32(Bytes& out, uint32_t v) {
     put16(out, uint16_t(v >> 16));
 }
 
-// A request whose acknowledgement carries nothing the caller needs beyond its status.
-bool requestAccepted(RadarLink& link, uint16_t word, const Bytes& payload, int timeoutMs, Bytes* ack = nullptr) {
+// A request whose acknowledgement carries nothing the caller needs beyond its status: the
+// link's own status when no acknowledgement came, else the sensor's.
+uint16_t requestStatus(RadarLink& link, uint16_t word, const Bytes& payload, int timeoutMs, Bytes* ack = nullptr) {
     Bytes data;
-    if (link.request(word, payload.data(), uint32_t(payload.size()), timeoutMs, data) != RADAR_STATUS_OK) return false;
-    if (CheckCmdAckData_RetCode(eRADAR_PROTOCOL_VERSION_2, data.data(), uint32_t(data.size()), 0) != 0) return false;
+    if (const uint16_t rc = link.request(word, payload.data(), uint32_t(payload.size()), timeoutMs, data);
+        rc != RADAR_STATUS_OK)
+        return rc;
+    if (const uint16_t status = CheckCmdAckData_RetCode(eRADAR_PROTOCOL_VERSION_2, data.data(), uint32_t(data.size()), 0))
+        return status;
     if (ack) *ack = std::move(data);
-    return true;
+    return RADAR_STATUS_OK;
+}
+
+bool requestAccepted(RadarLink& link, uint16_t word, const Bytes& payload, int timeoutMs, Bytes* ack = nullptr) {
+    return requestStatus(link, word, payload, timeoutMs, ack) == RADAR_STATUS_OK;
 }
 
 // Acknowledgement data: status, u16 n, n bytes of text.
@@ -55,7 +63,7 @@ bool readText(RadarLink& link, uint16_t word, int timeoutMs, std::string& out) {
     return true;
 }
 
-bool enterCommandMode(RadarLink& link, int protocolVersion, int timeoutMs, int retryIntervalMs) {
+uint16_t enterCommandMode(RadarLink& link, int protocolVersion, int timeoutMs, int retryIntervalMs) {
     Bytes payload;
     put16(payload, uint16_t(protocolVersion));
     const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
@@ -66,13 +74,15 @@ bool enterCommandMode(RadarLink& link, int protocolVersion, int timeoutMs, int r
         const uint16_t rc = link.request(kEnterCommandMode, payload.data(), uint32_t(payload.size()), std::max(0, wait), ack);
         if (rc == RADAR_STATUS_OK) {
             // status, protocol version, write-buffer maximum
-            if (ack.size() < 6 || read16(ack.data()) != 0) return false;
+            if (ack.size() < 2) return RADAR_STATUS_BAD_ACK;
+            if (const uint16_t status = read16(ack.data())) return status;
+            if (ack.size() < 6) return RADAR_STATUS_BAD_ACK;
             if (const uint16_t maxSize = read16(ack.data() + 4)) link.setWriteBufferMax(maxSize);
-            return true;
+            return RADAR_STATUS_OK;
         }
-        if (rc != RADAR_STATUS_ACK_TIMEOUT) return false;
+        if (rc != RADAR_STATUS_ACK_TIMEOUT) return rc;
     } while (Clock::now() < deadline);
-    return false;
+    return RADAR_STATUS_ACK_TIMEOUT;
 }
 
 int setMode(KORVEL_RADAR_DEVICE device, uint32_t mode) {
@@ -128,7 +138,8 @@ int Korvel_Interface_RadarDevice_Serial_OpenByPortNum(KORVEL_RADAR_DEVICE device
 
     bool inCommandMode = false;
     if (commandMode || readIdentity || handshakeRequired)
-        inCommandMode = enterCommandMode(link, protocolVersion, timeoutMs, std::min(kOpenRetryIntervalMs, timeoutMs));
+        inCommandMode = enterCommandMode(link, protocolVersion, timeoutMs, std::min(kOpenRetryIntervalMs, timeoutMs)) ==
+                        RADAR_STATUS_OK;
     if (!inCommandMode && handshakeRequired) {
         DbgOutputA(2, "Sensor on %s did not answer.\r\n", settings.device.c_str());
         link.close();
@@ -159,11 +170,25 @@ int Korvel_Interface_RadarDevice_IsConnected(KORVEL_RADAR_DEVICE device) {
 
 int Korvel_Interface_RadarDevice_StartCmdMode(KORVEL_RADAR_DEVICE device, int protocolVersion, int timeoutMs,
                                               int retryIntervalMs) {
-    return device && enterCommandMode(*toLink(device), protocolVersion, timeoutMs, retryIntervalMs) ? 1 : 0;
+    return Korvel_Interface_RadarDevice_StartCmdModeStatus(device, protocolVersion, timeoutMs, retryIntervalMs) ==
+                   RADAR_STATUS_OK
+               ? 1
+               : 0;
+}
+
+uint16_t Korvel_Interface_RadarDevice_StartCmdModeStatus(KORVEL_RADAR_DEVICE device, int protocolVersion,
+                                                         int timeoutMs, int retryIntervalMs) {
+    if (!device) return RADAR_STATUS_NOT_OPEN;
+    return enterCommandMode(*toLink(device), protocolVersion, timeoutMs, retryIntervalMs);
 }
 
 int Korvel_Interface_RadarDevice_StopCmdMode(KORVEL_RADAR_DEVICE device, int timeoutMs) {
-    return device && requestAccepted(*toLink(device), kLeaveCommandMode, {}, timeoutMs) ? 1 : 0;
+    return Korvel_Interface_RadarDevice_StopCmdModeStatus(device, timeoutMs) == RADAR_STATUS_OK ? 1 : 0;
+}
+
+uint16_t Korvel_Interface_RadarDevice_StopCmdModeStatus(KORVEL_RADAR_DEVICE device, int timeoutMs) {
+    if (!device) return RADAR_STATUS_NOT_OPEN;
+    return requestStatus(*toLink(device), kLeaveCommandMode, {}, timeoutMs);
 }
 
 int Korvel_Interface_RadarDevice_Protocol_GetParameter(KORVEL_RADAR_DEVICE device, uint16_t commandWord,
@@ -187,12 +212,23 @@ int Korvel_Interface_RadarDevice_Protocol_SetParameter(KORVEL_RADAR_DEVICE devic
                                                        uint32_t count, const uint16_t* ids, const uint32_t* values,
                                                        int timeoutMs) {
     if (!device || (count && (!ids || !values))) return 0;
+    return Korvel_Interface_RadarDevice_Protocol_SetParameterStatus(device, commandWord, count, ids, values,
+                                                                    timeoutMs) == RADAR_STATUS_OK
+               ? 1
+               : 0;
+}
+
+uint16_t Korvel_Interface_RadarDevice_Protocol_SetParameterStatus(KORVEL_RADAR_DEVICE device, uint16_t commandWord,
+                                                                  uint32_t count, const uint16_t* ids,
+                                                                  const uint32_t* values, int timeoutMs) {
+    if (!device) return RADAR_STATUS_NOT_OPEN;
+    if (count && (!ids || !values)) return RADAR_STATUS_BAD_ACK;
     Bytes payload;
     for (uint32_t i = 0; i < count; ++i) {
         put16(payload, ids[i]);
         put32(payload, values[i]);
     }
-    return requestAccepted(*toLink(device), commandWord, payload, timeoutMs) ? 1 : 0;
+    return requestStatus(*toLink(device), commandWord, payload, timeoutMs);
 }
 
 uint32_t Korvel_Interface_RadarDevice_Protocol_GetWriteBufferMaxSize(KORVEL_RADAR_DEVICE device) {

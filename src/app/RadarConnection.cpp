@@ -4,13 +4,6 @@
 
 namespace {
 
-constexpr int kProtocolVersion = 2;
-constexpr int kCmdTimeoutMs = 500;
-constexpr int kCmdRetryMs = 150;
-constexpr int kRequestTimeoutMs = 2000;
-constexpr uint16_t kSetModeWord = 0x0012;
-constexpr uint32_t kFunctionMode = 100;
-
 template <class T>
 void ReadSetting(const SettingReader& read, const char* name, int type, T& into) {
     const std::optional<std::string> text = read(name);
@@ -53,20 +46,14 @@ uint32_t BaudFromText(const std::string& text) {
 CRadarConnection::~CRadarConnection() { Teardown(); }
 
 bool CRadarConnection::Create(IRadarDeviceListener* listener) {
-    if (m_device)
+    if (m_session)
         return true;
-    m_device = Korvel_Interface_RadarDevice_Serial_Create();
-    if (!m_device)
-        return false;
-    m_listener = listener;
-    if (listener)
-        Korvel_Interface_RadarDevice_Serial_AddRadarDeviceListener(m_device, listener, 0);
+    m_session = std::make_unique<SensorSession>();
+    m_session->SetListener(listener);
     return true;
 }
 
-bool CRadarConnection::IsConnected() const {
-    return m_device && Korvel_Interface_RadarDevice_IsConnected(m_device);
-}
+bool CRadarConnection::IsConnected() const { return m_session && m_session->IsConnected(); }
 
 ConnectOutcome CRadarConnection::ConnectOrDisconnect(IConnectionPages& pages) {
     ConnectOutcome outcome;
@@ -80,45 +67,27 @@ ConnectOutcome CRadarConnection::ConnectOrDisconnect(IConnectionPages& pages) {
         outcome.kind = ConnectOutcome::Kind::NoPort;
         return outcome;
     }
-    if (!m_device ||
-        !Korvel_Interface_RadarDevice_Serial_OpenByPortNum(m_device, m_serial.port, int(m_serial.baud),
-                                                           m_serial.byteSize, m_serial.parity, m_serial.stopBits,
-                                                           kProtocolVersion, 1, 1, 1, kCmdTimeoutMs, kCmdRetryMs)) {
+    if (!m_session) {
+        outcome.kind = ConnectOutcome::Kind::OpenFailed;
+        return outcome;
+    }
+    const ConnectResult connected = m_session->Connect(m_serial, m_params, [&pages] { pages.OnParameterSetRead(); });
+    if (!connected.Connected()) {
         outcome.kind = ConnectOutcome::Kind::OpenFailed;
         return outcome;
     }
     outcome.kind = ConnectOutcome::Kind::Connected;
-    // The open left the sensor in command mode, ready for the parameter reads.
-    ReadSetting_RadarOperatorConfig(m_device, m_params);
-    pages.OnParameterSetRead();
-    outcome.dataTransferModeFailed = Korvel_Interface_RadarDevice_Protocol_SetDataTransferMode(m_device) == 0;
-    Korvel_Interface_RadarDevice_StopCmdMode(m_device, kCmdTimeoutMs);
-    Korvel_Interface_RadarDevice_GetVersion(m_device, outcome.version);
+    outcome.dataTransferModeFailed = !connected.dataTransferMode;
+    outcome.version = connected.identity.version;
     return outcome;
 }
 
 int CRadarConnection::Disconnect() {
-    if (!m_device)
+    if (!m_session)
         return 0;
-    Korvel_Interface_RadarDevice_StartCmdMode(m_device, kProtocolVersion, kCmdTimeoutMs, kCmdRetryMs);
-    const uint16_t ids[] = {0};
-    const uint32_t values[] = {kFunctionMode};
-    const int result =
-        Korvel_Interface_RadarDevice_Protocol_SetParameter(m_device, kSetModeWord, 1, ids, values, kRequestTimeoutMs);
-    Korvel_Interface_RadarDevice_StopCmdMode(m_device, kCmdTimeoutMs);
-    Korvel_Interface_RadarDevice_Serial_Close(m_device);
-    return result;
+    return m_session->Disconnect().mode ? 1 : 0;
 }
 
-void CRadarConnection::Teardown() {
-    if (!m_device)
-        return;
-    if (m_listener)
-        Korvel_Interface_RadarDevice_Serial_DelRadarDeviceListener(m_device, m_listener);
-    m_listener = nullptr;
-    if (IsConnected())
-        Disconnect();
-    Korvel_Interface_RadarDevice_Serial_Close(m_device);
-    Korvel_Interface_RadarDevice_Serial_Destroy(m_device);
-    m_device = nullptr;
-}
+// The session removes the listener before the sequence, so no disconnect event reaches a window
+// that is going away.
+void CRadarConnection::Teardown() { m_session.reset(); }

@@ -7,18 +7,11 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+
 #include "Korvel_DataProcess.h"
 #include "ParameterSet.h"
-
-constexpr int kNoPort = -1;
-
-struct SerialSettings {
-    int port = kNoPort;
-    uint32_t baud = 115200;
-    uint8_t byteSize = 8;
-    uint8_t parity = 0;
-    uint8_t stopBits = 0;
-};
+#include "SensorSession.h"
 
 // Reads a root attribute of the settings document: none when absent (an empty text when empty).
 using SettingReader = std::function<std::optional<std::string>(const char* name)>;
@@ -70,7 +63,7 @@ public:
 
     // Creates the device handle and registers listener (may be null).
     bool Create(IRadarDeviceListener* listener);
-    KORVEL_RADAR_DEVICE Device() const { return m_device; }
+    KORVEL_RADAR_DEVICE Device() const { return m_session ? m_session->Device() : nullptr; }
     bool IsConnected() const;
 
     SerialSettings& Serial() { return m_serial; }
@@ -88,6 +81,5 @@ public:
 private:
     ParameterSet& m_params;
     SerialSettings m_serial;
-    KORVEL_RADAR_DEVICE m_device = nullptr;
-    IRadarDeviceListener* m_listener = nullptr;
+    std::unique_ptr<SensorSession> m_session;
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "SensorModes.h"
+
 namespace {
 constexpr int kFetchWaitMs = 2000;
 }
@@ -9,13 +11,7 @@ constexpr int kFetchWaitMs = 2000;
 EngineeringStreamResult RunEngineeringStream(KORVEL_RADAR_DEVICE device, const std::atomic<bool>& stop,
                                              const StreamBlockSink& sink, uint64_t deadlineMs) {
     EngineeringStreamResult result;
-    Korvel_Interface_RadarDevice_StartCmdMode(device, 2, 500, 150);
-    Korvel_Interface_RadarDevice_Protocol_SetABDMode(device);
-    // The sensor sends its first report right after leaving command mode, often before
-    // StopCmdMode has returned: the stream is kept from before that, while command mode still
-    // keeps the sensor quiet, so nothing of the first report is lost.
-    Korvel_Interface_RadarDevice_Start(device);
-    Korvel_Interface_RadarDevice_StopCmdMode(device, 500);
+    EngineeringStreamRun run(device);
 
     while (!stop.load()) {
         int waitMs = kFetchWaitMs;
@@ -40,9 +36,6 @@ EngineeringStreamResult RunEngineeringStream(KORVEL_RADAR_DEVICE device, const s
         Korvel_Interface_RadarDevice_CommitDataBuffer(device, &block);
     }
 
-    Korvel_Interface_RadarDevice_Stop(device);
-    Korvel_Interface_RadarDevice_StartCmdMode(device, 2, 500, 150);
-    Korvel_Interface_RadarDevice_Protocol_SetDataTransferMode(device);
-    Korvel_Interface_RadarDevice_StopCmdMode(device, 500);
+    run.Stop();
     return result;
 }

@@ -14,11 +14,10 @@ struct EngineeringStreamResult {
     bool linkLost = false;  // ended because the sensor went away
 };
 
-// StartCmdMode (2, 500, 150), Protocol_SetABDMode, Start and StopCmdMode (500) (results ignored,
-// as the workers do; the stream is on before command mode ends, so it begins with the sensor's
-// first report); then fetches blocks (waiting up to 2000 ms each) until stop is set, the
+// An engineering stream run (results ignored, as the workers do; the stream begins with the
+// sensor's first report): fetches blocks (waiting up to 2000 ms each) until stop is set, the
 // monotonic time MS_GetTime() reaches deadlineMs (0: none) or the link is lost, handing each
-// block to sink before committing it back to the library; finally Stop, StartCmdMode,
-// Protocol_SetDataTransferMode and StopCmdMode, which return the sensor to data-transfer mode.
+// block to sink before committing it back to the library; the run's end returns the sensor to
+// data-transfer mode.
 EngineeringStreamResult RunEngineeringStream(KORVEL_RADAR_DEVICE device, const std::atomic<bool>& stop,
                                              const StreamBlockSink& sink, uint64_t deadlineMs = 0);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "CommandMode.h"
 #include "FirmwareImage.h"
 #include "FirmwareTexts.h"
 
@@ -50,8 +51,8 @@ FirmwareSerialSettings CFirmwareSession::GetSerialSettings() const {
 }
 
 bool CFirmwareSession::OpenPort(const FirmwareSerialSettings& s) {
-    return Korvel_Interface_RadarDevice_Serial_OpenByPortNum(m_device, s.port, int(s.baud), s.byteSize, s.parity,
-                                                             s.stopBits, 2, 0, 0, 0, 500, 50) != 0;
+    // The port only: a sensor waiting in its bootloader takes no command-mode handshake.
+    return bool(OpenSensorPort(m_device, ToSerialSettings(s), OpenHandshake::None, kFirmwareOpen));
 }
 
 uint16_t CFirmwareSession::Command(uint16_t word, const uint8_t* payload, uint32_t length, uint32_t& value,
@@ -71,7 +72,7 @@ bool CFirmwareSession::GetFirmwareInfo(IFirmwareView& view) {
         return false;
     }
     view.AppendLog(FirmwareText(kTextObtainingInfo));
-    if (!Korvel_Interface_RadarDevice_StartCmdMode(m_device, 2, 500, 50))
+    if (!EnterCommandMode(m_device, kFirmwareCommandMode))
         view.AppendLog(FirmwareText(kTextEnableFailed));
 
     bool result = false;
@@ -104,13 +105,13 @@ bool CFirmwareSession::GetFirmwareInfo(IFirmwareView& view) {
         }
     }
     if (!m_inBootloader)
-        Korvel_Interface_RadarDevice_StopCmdMode(m_device, 500);
+        LeaveCommandMode(m_device, kFirmwareCommandMode);
     Korvel_Interface_RadarDevice_Serial_Close(m_device);
     return result;
 }
 
 bool CFirmwareSession::ResetIntoBootloader(const FirmwareSerialSettings& settings, uint32_t& value) {
-    Korvel_Interface_RadarDevice_StartCmdMode(m_device, 2, 500, 50);
+    EnterCommandMode(m_device, kFirmwareCommandMode);
     Korvel_Interface_RadarDevice_Protocol_SendCommand_NoCheckAck(m_device, kCmdSoftwareReset, nullptr, 0);
     HQ_Sleep(kResetWaitMs);
     FirmwareSerialSettings boot = settings;

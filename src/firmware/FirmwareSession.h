@@ -10,6 +10,7 @@
 
 #include "FirmwareView.h"
 #include "Korvel_DataProcess.h"
+#include "SensorOpen.h"
 
 struct FirmwareSerialSettings {
     int port = 0;  // -1: no port selected
@@ -18,6 +19,10 @@ struct FirmwareSerialSettings {
     uint8_t parity = 0;
     uint8_t stopBits = 0;
 };
+
+inline SerialSettings ToSerialSettings(const FirmwareSerialSettings& s) {
+    return SerialSettings{s.port, s.baud, s.byteSize, s.parity, s.stopBits};
+}
 
 class CFirmwareSession {
 public:

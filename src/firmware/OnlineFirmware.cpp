@@ -21,8 +21,7 @@ bool IsFolderSafe(const std::string& version) {
 
 std::string ReadSensorVersion(KORVEL_RADAR_DEVICE device, const FirmwareSerialSettings& s) {
     std::string version;
-    if (Korvel_Interface_RadarDevice_Serial_OpenByPortNum(device, s.port, int(s.baud), s.byteSize, s.parity,
-                                                          s.stopBits, 2, 0, 1, 0, 500, 50)) {
+    if (OpenSensorPort(device, ToSerialSettings(s), OpenHandshake::IdentityIfAnswering, kFirmwareOpen)) {
         Korvel_Interface_RadarDevice_GetVersion(device, version);
         RemoveCharList(version, "v");
         Korvel_Interface_RadarDevice_Serial_Close(device);

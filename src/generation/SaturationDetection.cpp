@@ -1,13 +1,14 @@
 #include "SaturationDetection.h"
 
+#include "CommandMode.h"
 #include "GenerationCommands.h"
 #include "Korvel_Common.h"
 
 uint16_t SendSaturationPrepare(KORVEL_RADAR_DEVICE device) {
-    Korvel_Interface_RadarDevice_StartCmdMode(device, 2, 500, 150);
+    CommandModeBracket commandMode(device);
     const uint16_t status = Korvel_Interface_RadarDevice_Protocol_SendCommand(
         device, kCmdPrepareSaturation, nullptr, 0, CheckCmdAckData_RetCode, 0, 2000);
-    Korvel_Interface_RadarDevice_StopCmdMode(device, 500);
+    commandMode.Close();
     DbgOutputA(2, "Prepare saturation detection, status: 0x%04x\r\n", status);
     return status;
 }
@@ -37,7 +38,8 @@ int RunSaturationDetection(KORVEL_RADAR_DEVICE device, const std::atomic<bool>* 
     // while its stream buffering is on.
     Korvel_Interface_RadarDevice_Start(device);
     int result = kSaturationInteractionFailed;
-    if (Korvel_Interface_RadarDevice_StartCmdMode(device, 2, 500, 150)) {
+    CommandModeBracket commandMode(device);
+    if (commandMode.Entered()) {
         const uint16_t status = Korvel_Interface_RadarDevice_Protocol_SendCommand(
             device, kCmdStartSaturation, nullptr, 0, CheckCmdAckData_RetCode, 0, timing.requestTimeoutMs);
         if (status == 0)
@@ -45,7 +47,7 @@ int RunSaturationDetection(KORVEL_RADAR_DEVICE device, const std::atomic<bool>* 
         else
             DbgOutputA(2, "Start saturation detection failed: 0x%04x\r\n", status);
     }
-    Korvel_Interface_RadarDevice_StopCmdMode(device, 500);
+    commandMode.Close();
     Korvel_Interface_RadarDevice_Stop(device);
     DbgOutputA(2, "Saturation detection, result: %d\r\n", result);
     return result;

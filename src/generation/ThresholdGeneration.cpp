@@ -1,5 +1,6 @@
 #include "ThresholdGeneration.h"
 
+#include "CommandMode.h"
 #include "GenerationCommands.h"
 #include "Korvel_Common.h"
 
@@ -8,7 +9,7 @@ GenerationOutcome RunThresholdGeneration(KORVEL_RADAR_DEVICE device, double moti
                                          const std::function<void(int percent)>& onProgress,
                                          const std::atomic<bool>* stop, const GenerationTiming& timing) {
     const auto stopped = [stop] { return stop && stop->load(); };
-    Korvel_Interface_RadarDevice_StartCmdMode(device, 2, 500, 150);
+    CommandModeBracket commandMode(device);
 
     const auto payload = GenerationStartPayload(motionCoefficient, motionlessCoefficient);
     const uint16_t startStatus = Korvel_Interface_RadarDevice_Protocol_SendCommand(
@@ -52,6 +53,6 @@ GenerationOutcome RunThresholdGeneration(KORVEL_RADAR_DEVICE device, double moti
         outcome.success = outcome.status == 0;
         DbgOutputA(2, "Threshold generation result: 0x%04x, mask 0x%04x\r\n", outcome.status, outcome.mask);
     }
-    Korvel_Interface_RadarDevice_StopCmdMode(device, 500);
+    commandMode.Close();
     return outcome;
 }

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include "CommandMode.h"
+
 namespace link_test {
 
 void LinkFixture::startSensor(quenta_sim::SimConfig config) {
@@ -50,9 +52,9 @@ quenta_sim::Bytes LinkFixture::fetchAtLeast(size_t count, int timeoutMs) {
 }
 
 bool LinkFixture::inCommandMode(const std::function<bool()>& fn) {
-    if (!Korvel_Interface_RadarDevice_StartCmdMode(device, 2, 500, 150)) return false;
+    if (!EnterCommandMode(device)) return false;
     const bool ok = fn();
-    return Korvel_Interface_RadarDevice_StopCmdMode(device, 500) && ok;
+    return LeaveCommandMode(device) && ok;
 }
 
 }  // namespace link_test

@@ -1,4 +1,5 @@
 // Requests, acknowledgements and their failures against the simulated sensor.
+#include "CommandMode.h"
 #include "link_test_support.h"
 
 using namespace link_test;
@@ -103,7 +104,7 @@ TEST_F(LinkFixture, SendCommandResults) {
     config.faults.refuseStatus = 0x0003;
     startSensor(config);
     ASSERT_EQ(open({.readIdentity = 0}), 1);
-    ASSERT_EQ(Korvel_Interface_RadarDevice_StartCmdMode(device, 2, 500, 150), 1);
+    ASSERT_TRUE(EnterCommandMode(device));
 
     EXPECT_EQ(Korvel_Interface_RadarDevice_Protocol_SendCommand(device, 0x0000, nullptr, 0, CheckCmdAckData_RetCode, 0,
                                                                 200),
@@ -115,7 +116,7 @@ TEST_F(LinkFixture, SendCommandResults) {
                                                                 reinterpret_cast<uint64_t>(&seen), 1000),
               0xA005);
     EXPECT_EQ(seen.data.size(), 1u);
-    ASSERT_EQ(Korvel_Interface_RadarDevice_StartCmdMode(device, 2, 500, 150), 1);  // it did leave
+    ASSERT_TRUE(EnterCommandMode(device));  // it did leave
     const uint16_t rangeId = 0x0001;
     uint32_t range = 0;
     EXPECT_EQ(Korvel_Interface_RadarDevice_Protocol_GetParameter(device, 8, 1, &rangeId, &range, 1000), 0);
@@ -143,7 +144,7 @@ TEST_F(LinkFixture, LateAcknowledgementIsNotTakenForTheNextRequest) {
     config.faults.lateAckMs = {{0x0000, 300}, {0x0011, 600}};
     startSensor(config);
     ASSERT_EQ(open({.readIdentity = 0}), 1);
-    ASSERT_EQ(Korvel_Interface_RadarDevice_StartCmdMode(device, 2, 500, 150), 1);
+    ASSERT_TRUE(EnterCommandMode(device));
     ASSERT_EQ(Korvel_Interface_RadarDevice_Start(device), 1);
     sensor->markCapture();
     EXPECT_EQ(Korvel_Interface_RadarDevice_Protocol_SendCommand(device, 0x0000, nullptr, 0, nullptr, 0, 100), 0xA001);
@@ -168,7 +169,7 @@ TEST_F(LinkFixture, CloseWhileARequestWaitsEndsItAtOnce) {
     config.faults.ignoredWords = {0x0000};
     startSensor(config);
     ASSERT_EQ(open({.readIdentity = 0}), 1);
-    ASSERT_EQ(Korvel_Interface_RadarDevice_StartCmdMode(device, 2, 500, 150), 1);
+    ASSERT_TRUE(EnterCommandMode(device));
     std::atomic<int> result{-1};
     std::thread waiter([&]() {
         result = Korvel_Interface_RadarDevice_Protocol_SendCommand(device, 0x0000, nullptr, 0, nullptr, 0, 60000);

@@ -1,6 +1,7 @@
 // The stream: report bytes handed out byte for byte, waits, and a link that vanishes.
 #include <time.h>
 
+#include "CommandMode.h"
 #include "ScriptedReport.h"
 #include "link_test_support.h"
 
@@ -31,11 +32,11 @@ TEST_F(LinkFixture, EngineeringReportsReachTheStreamByteForByte) {
     startSensor();
     sensor->setReport(scriptedReport());
     ASSERT_EQ(open(), 1);
-    ASSERT_EQ(Korvel_Interface_RadarDevice_StartCmdMode(device, 2, 500, 150), 1);
+    ASSERT_TRUE(EnterCommandMode(device));
     ASSERT_EQ(Korvel_Interface_RadarDevice_Protocol_SetABDMode(device), 1);
     ASSERT_EQ(Korvel_Interface_RadarDevice_Start(device), 1);
     sensor->markCapture();
-    ASSERT_EQ(Korvel_Interface_RadarDevice_StopCmdMode(device, 500), 1);
+    ASSERT_TRUE(LeaveCommandMode(device));
     const Bytes stream = fetchAtLeast(3 * 141);
     ASSERT_GE(stream.size(), 3u * 141);
     const Bytes frame = quenta_sim::encodeReportFrame(scriptedReport());
@@ -89,7 +90,7 @@ TEST_F(LinkFixture, FetchReturnsAsSoonAsBytesArriveAndStopEndsAWait) {
     ASSERT_EQ(open(), 1);
     sensor->sendRaw({0xAA, 0xBB});  // before Start: dropped
     // An acknowledgement behind them proves they were received.
-    ASSERT_EQ(Korvel_Interface_RadarDevice_StopCmdMode(device, 500), 1);
+    ASSERT_TRUE(LeaveCommandMode(device));
     DataBlock block;
     EXPECT_EQ(Korvel_Interface_RadarDevice_FetchDataBuffer(device, &block, 100), 0);  // not started
     ASSERT_EQ(Korvel_Interface_RadarDevice_Start(device), 1);

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "CDigitalEdit.h"
+#include "CommandMode.h"
 #include "Korvel_Common.h"
 #include "ParamFile.h"
 #include "ParameterFields.h"
@@ -34,10 +35,8 @@ template <class Operation>
 int InCommandMode(KORVEL_RADAR_DEVICE device, Operation operation) {
     if (!device)
         return 1;
-    Korvel_Interface_RadarDevice_StartCmdMode(device, 2, 500, 150);
-    const int result = operation();
-    Korvel_Interface_RadarDevice_StopCmdMode(device, 500);
-    return result;
+    const CommandModeBracket commandMode(device);
+    return operation();
 }
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "AppConfig.h"
 #include "Gdiplus_Imaging.h"
 #include "PictureResources.h"
+#include "CommandMode.h"
 #include "RealtimeCharts.h"
 #include "RealtimeDisplayRules.h"
 #include "SaturateCalibrationDlg.h"
@@ -286,9 +287,9 @@ void CObjectInfoDlg::OnGenerateClicked() {
     StopAcquisition();
     if (run(this, m_device, Params().RangeResolution, kDefaultCoefficient, kDefaultCoefficient) == 1) {
         ParameterSet& params = m_params ? *m_params : m_defaultParams;
-        Korvel_Interface_RadarDevice_StartCmdMode(m_device, 2, 500, 150);
+        CommandModeBracket commandMode(m_device);
         ReadSetting_RadarOperatorConfig(m_device, params);
-        Korvel_Interface_RadarDevice_StopCmdMode(m_device, 500);
+        commandMode.Close();
         OnParametersChanged();
     }
     StartAcquisition();
