@@ -27,4 +27,6 @@ public:
     virtual void ScrollLogToEnd() = 0;
     // Package fetch progress (0..100).
     virtual void SetVersionProgress(int percent) = 0;
+    // The image a fetch chose and is about to flash.
+    virtual void ImageChosen(const std::string& path) { (void)path; }
 };

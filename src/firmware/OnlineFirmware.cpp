@@ -1,6 +1,9 @@
 #include "OnlineFirmware.h"
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <filesystem>
 
 #include "FirmwareTexts.h"
 #include "common_unzip.h"
@@ -64,8 +67,18 @@ int FetchOnlineFirmware(const std::string& version, INetFileCopyProgressListener
     CombinePathNameA(folder, root, version);
     CombinePathNameA(package, root, "download.zip");
     RecursiveCreateDirectoryA(root);
+    const auto started = std::chrono::steady_clock::now();
     if (!Korvel_Upgrade_DownloadFile(source, package, sha256, 0, listener, 0))
         return kTextFetchFailed;
+    // A transfer that announced no length (or whose last report was lost to a short package)
+    // still ends at 100 %, with its average speed.
+    std::error_code error;
+    const uint64_t bytes = std::filesystem::file_size(package, error);
+    if (listener && !error) {
+        const double seconds =
+            std::max(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 0.001);
+        listener->OnCopyProgress(0, bytes, std::max<uint64_t>(bytes, 1), double(bytes) / 1024.0 / seconds);
+    }
     CUnzipper unzipper;
     if (!unzipper.Unzip(package, folder, true)) {
         DbgOutputA(2, "Firmware package %s refused: %s\r\n", version.c_str(), unzipper.LastError().c_str());
@@ -96,6 +109,7 @@ bool GetAndDownload(CFirmwareSession& session, IFirmwareView& view, const std::s
         view.ShowMessage(FirmwareText(kTextBinFileError), FirmwareMessage{kTextNote, false});
         return false;
     }
+    view.ImageChosen(image);
     return session.DownloadFirmware(view, partition, image);
 }
 

@@ -230,8 +230,8 @@ TEST_F(DownloadDlgTest, TasksRunOnTheWorkerWithBothWindowsDisabled) {
     EXPECT_EQ(Find<QLabel>("DownloadProgressText")->text(), "Download Progress: 100.00%");
     EXPECT_EQ(Find<QLabel>("FileSize")->text(), "Size of bin file: 1001 byte");
     auto* progress = Find<QProgressBar>("DownloadProgress");
-    EXPECT_EQ(progress->maximum(), 1001);
-    EXPECT_EQ(progress->value(), 1001);
+    EXPECT_EQ(progress->value(), progress->maximum());
+    EXPECT_EQ(progress->text(), "100.00%");
     EXPECT_FALSE(Find<QLabel>("DownloadingInfoLable")->isVisible());
     EXPECT_TRUE(Log().contains("Download successful!"));
 
@@ -239,6 +239,40 @@ TEST_F(DownloadDlgTest, TasksRunOnTheWorkerWithBothWindowsDisabled) {
     EXPECT_TRUE(Log().isEmpty());
     qInstallMessageHandler(previous);
     EXPECT_TRUE(g_threadWarnings.empty()) << g_threadWarnings.front();
+}
+
+// Each progress step shows the same figure in the text and on the bar; a second download starts
+// from nothing, not from the first one's size and 100 %.
+TEST_F(DownloadDlgTest, ProgressBarMatchesItsTextAndANewDownloadStartsBlank) {
+    MakeWindow();
+    Click("UpdateFWInfoButton");
+    ASSERT_TRUE(WaitForTask());
+    auto* text = Find<QLabel>("DownloadProgressText");
+    auto* bar = Find<QProgressBar>("DownloadProgress");
+    std::vector<std::string> mismatches;
+    int steps = 0;
+    QObject::connect(bar, &QProgressBar::valueChanged, [&] {
+        ++steps;
+        const QString figure = text->text().section(' ', -1);
+        if (bar->text() != figure)
+            mismatches.push_back(bar->text().toStdString() + " against " + figure.toStdString());
+    });
+    auto* path = Find<QLineEdit>("DownloadFilePath");
+    path->setText(QString::fromStdString(WriteImage("first.bin", PatternImage(3001))));
+    Click("DownloadButton");
+    ASSERT_TRUE(WaitForTask());
+    EXPECT_GT(steps, 2);
+    EXPECT_TRUE(mismatches.empty()) << mismatches.front();
+    ASSERT_EQ(text->text(), "Download Progress: 100.00%");
+
+    path->setText(QString::fromStdString(WriteImage("second.bin", PatternImage(500))));
+    Click("DownloadButton");
+    EXPECT_EQ(Find<QLabel>("FileSize")->text(), "Size of bin file: 0 byte");
+    EXPECT_EQ(Find<QLabel>("FileVerifyNum")->text(), "Checksum: 0x00000000");
+    EXPECT_EQ(text->text(), "Download Progress: 0.00%");
+    EXPECT_EQ(bar->value(), 0);
+    ASSERT_TRUE(WaitForTask());
+    EXPECT_EQ(Find<QLabel>("FileSize")->text(), "Size of bin file: 500 byte");
 }
 
 TEST_F(DownloadDlgTest, GetAndDownloadWithASilentSensorStartsNoTask) {
@@ -296,6 +330,38 @@ TEST_F(OnlineDlgTest, OffersNewerVersionsAndFetchesTheChosenImage) {
     Click("GetFWButton");
     EXPECT_EQ(Find<QLineEdit>("DownloadFilePath")->text(), folder + "/APP1.bin");
     EXPECT_FALSE(GetAppConfigRoot().FindChildElement("Download").GetAttributeValue("DownloadFilePath"));
+}
+
+TEST_F(OnlineDlgTest, GetAndDownloadShowsTheFlashedImageAndAFinishedFetch) {
+    Serve({"v1.1.0"});
+    MakeWindow();
+    auto* path = Find<QLineEdit>("DownloadFilePath");
+    path->setText(QString::fromStdString(WriteImage("old.bin", PatternImage(64))));
+    Click("CheckVersionButton");
+    Click("GetFWAndDownloadButton");
+    ASSERT_TRUE(WaitForTask());
+    EXPECT_TRUE(dlg->messages.empty()) << dlg->messages.front().toStdString();
+    EXPECT_EQ(quenta_sim::bootloaderRecord(*sensor).lastFlashedImage, Bytes("zero"));
+    EXPECT_EQ(path->text(), home.filePath("FW_Image/v1.1.0/APP0.bin"));
+    EXPECT_EQ(path->toolTip(), path->text());
+    EXPECT_EQ(Find<QProgressBar>("GetVersionProgress")->value(), 100);
+    EXPECT_TRUE(Find<QLabel>("GetVersionProgressText")->text().startsWith("Download Progress: 100, Speed: "));
+    EXPECT_EQ(Find<QLabel>("DownloadProgressText")->text(), "Download Progress: 100.00%");
+}
+
+// A package read from a folder announces no length while it arrives; the line still ends at 100 %.
+TEST_F(OnlineDlgTest, FetchFromAFolderEndsAtOneHundredPerCent) {
+    Serve({"v1.1.0"});
+    LoadSettings("<AppConfig><Download FirmwareServiceUrl=\"" +
+                 QUrl::fromLocalFile(m_serviceDir.path()).toString().toStdString() + "/\"/></AppConfig>");
+    MakeWindow();
+    Click("CheckVersionButton");
+    ASSERT_EQ(Find<QComboBox>("VersionCombo")->count(), 1) << (dlg->messages.empty() ? "" : dlg->messages[0].toStdString());
+    Click("GetFWButton");
+    EXPECT_EQ(Find<QProgressBar>("GetVersionProgress")->value(), 100);
+    const QString line = Find<QLabel>("GetVersionProgressText")->text();
+    EXPECT_TRUE(line.startsWith("Download Progress: 100, Speed: ")) << line.toStdString();
+    EXPECT_NE(line, "Download Progress: 100, Speed: 0.00KBps");
 }
 
 TEST_F(OnlineDlgTest, NothingNewerLeavesTheListEmptyWithoutAMessage) {

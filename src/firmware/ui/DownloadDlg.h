@@ -74,6 +74,9 @@ private:
     void SetDownloadingVisible(bool visible) override;
     void ScrollLogToEnd() override;
     void SetVersionProgress(int percent) override;
+    void ImageChosen(const std::string& path) override;
+    // A starting download shows nothing of the previous one: no size, checksum or progress.
+    void ResetDownloadDisplay(bool withFetch);
     // Runs now on the interface thread, else queued to it (never waited for).
     void OnUi(std::function<void()> update);
 
@@ -110,6 +113,7 @@ private:
     QLabel* m_fileVerifyNum = nullptr;
     QLabel* m_progressText = nullptr;
     QProgressBar* m_progress = nullptr;
+    uint32_t m_progressRange = 0;  // bytes of the image being sent
     QTextEdit* m_infoEdit = nullptr;
     QLineEdit* m_filePath = nullptr;
 };

@@ -9,6 +9,8 @@
 #include <QTextEdit>
 #include <QThread>
 
+#include <cmath>
+
 #include "DownloadDlg.h"
 #include "FirmwareTexts.h"
 #include "OnlineFirmware.h"
@@ -32,6 +34,8 @@ bool CDownloadDlg::StartTask(Task task, const char* name) {
     m_worker.StopThread();  // a body that has just returned
     // Disabled here, on the interface thread, so no second start can slip in before the worker runs.
     EnableWindows(false);
+    if (task != kTaskFirmwareInfo)
+        ResetDownloadDisplay(task == kTaskGetAndDownload);
     if (!m_worker.StartThread(name, this, task, 0, 0x400000, 0)) {
         EnableWindows(true);
         return false;
@@ -171,12 +175,41 @@ void CDownloadDlg::SetPartitions(const std::vector<int>& partitions) {
     });
 }
 
+// The bar counts hundredths of a per cent and prints the same figure as the progress text, so
+// the two never disagree.
+constexpr int kProgressSteps = 10000;
+
 void CDownloadDlg::SetDownloadProgressRange(uint32_t range) {
-    OnUi([this, range] { m_progress->setRange(0, int(std::min<uint32_t>(range, INT32_MAX))); });
+    OnUi([this, range] {
+        m_progressRange = range;
+        m_progress->setRange(0, kProgressSteps);
+    });
 }
 
 void CDownloadDlg::SetDownloadProgress(uint32_t value) {
-    OnUi([this, value] { m_progress->setValue(int(std::min<uint32_t>(value, INT32_MAX))); });
+    OnUi([this, value] {
+        const double percent = m_progressRange ? std::min(value * 100.0 / m_progressRange, 100.0) : 0.0;
+        m_progress->setFormat(QString::asprintf("%.2f%%", percent));
+        m_progress->setValue(int(std::lround(percent * (kProgressSteps / 100))));
+    });
+}
+
+void CDownloadDlg::ResetDownloadDisplay(bool withFetch) {
+    m_fileSize->setText(LabelText(FirmwareTextF(kTextFileSize, 0)));
+    m_fileVerifyNum->setText(LabelText(FirmwareTextF(kTextChecksum, 0u)));
+    m_progressText->setText(LabelText(FirmwareTextF(kTextProgress, 0.0)));
+    m_progressRange = 0;
+    m_progress->setRange(0, kProgressSteps);
+    m_progress->setValue(0);
+    m_progress->setFormat(QString::asprintf("%.2f%%", 0.0));
+    if (withFetch) {
+        Control<QLabel>("GetVersionProgressText")->setText(LabelText(FirmwareTextF(kTextFetchProgress, 0, 0.0)));
+        Control<QProgressBar>("GetVersionProgress")->setValue(0);
+    }
+}
+
+void CDownloadDlg::ImageChosen(const std::string& path) {
+    OnUi([this, path] { SetDownloadPath(path); });
 }
 
 void CDownloadDlg::SetDownloadingVisible(bool visible) {
