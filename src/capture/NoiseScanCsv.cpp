@@ -46,11 +46,16 @@ bool CNoiseScanCsvWriter::OnRadarReport(const RadarReport& report) {
 }
 
 bool WriteNoiseScanCsv(const CNoiseScan& scan, double framesPerSecond, int gate, CCsvOutput& out) {
+    return WriteNoiseScanCsv(scan, 0, scan.FrameCount(), framesPerSecond, gate, out);
+}
+
+bool WriteNoiseScanCsv(const CNoiseScan& scan, int firstFrame, int endFrame, double framesPerSecond, int gate,
+                       CCsvOutput& out) {
     const int first = gate < 0 ? 0 : gate, count = gate < 0 ? kRadarGateCount : 1;
     WriteHeader(out, first, count);
-    const int frames = scan.FrameCount();
+    const int frames = std::min(endFrame, scan.FrameCount());
     const double* range = scan.Range();
-    for (int frame = 0; frame < frames && out.Ok(); ++frame) {
+    for (int frame = std::max(firstFrame, 0); frame < frames && out.Ok(); ++frame) {
         double row[2 * kRadarGateCount + 1];
         for (int i = 0; i < count; ++i) {
             row[i] = scan.Motion(first + i)[frame];

@@ -26,3 +26,6 @@ private:
 
 // The same text from the arrays of scan (its published frames). false when a write failed.
 bool WriteNoiseScanCsv(const CNoiseScan& scan, double framesPerSecond, int gate, CCsvOutput& out);
+// Only the frames first .. end-1 of them (the capture page's window), each with its time in the file.
+bool WriteNoiseScanCsv(const CNoiseScan& scan, int first, int end, double framesPerSecond, int gate,
+                       CCsvOutput& out);

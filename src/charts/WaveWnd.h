@@ -152,6 +152,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    // "Save image..." and "Copy image".
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     struct WaveRecord {

@@ -1,11 +1,14 @@
 // CWaveWnd: wheel zoom, drag, double-click reset and the tooltip that follows the mouse.
 #include "WaveWnd.h"
 
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QToolTip>
 #include <QWheelEvent>
 
 #include <cmath>
+
+#include "ChartImageExport.h"
 
 void CWaveWnd::mousePressEvent(QMouseEvent* event)
 {
@@ -125,4 +128,11 @@ void CWaveWnd::UpdateTooltip()
     m_tooltipText = QString::fromStdString(text);
     m_tooltipActive = true;
     QToolTip::showText(mapToGlobal(m_tooltipPoint), m_tooltipText, this);
+}
+
+void CWaveWnd::contextMenuEvent(QContextMenuEvent* event)
+{
+    HideTooltip();
+    PopupChartImageMenu(this, event->globalPos());
+    event->accept();
 }

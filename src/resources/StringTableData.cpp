@@ -20,6 +20,12 @@ constexpr StringEntry kEntries[] = {
     {10005, "Scroll (+Ctrl): Zoom Y(X) axis\r\n Click: Shift X/Y axis\r\n Double click: Reset",
      "滚轮(+Ctrl): 缩放Y(X)轴\r\n 单击: 平移X/Y轴\r\n 双击: 复位"},
 
+    // Chart images
+    {10006, "Save image...", "保存图片..."},
+    {10007, "Copy image", "复制图片"},
+    {10008, "PNG image (*.png);;SVG image (*.svg)", "PNG 图片 (*.png);;SVG 图片 (*.svg)"},
+    {10009, "The image could not be saved to %1: %2", "无法将图片保存到 %1：%2"},
+
     // Sensor connection
     {10100, "Connect", "连接"},
     {10101, "Disconn.", "断开"},
@@ -70,6 +76,11 @@ constexpr StringEntry kEntries[] = {
     {10231, "Range (m)", "距离(米)"},
     {10232, "Time (sec.)", "时间(秒)"},
     {10233, "No.%.1fs Range: %.1f m", "第%.1f秒 距离: %.1f米"},
+    {10240, "Export CSV...", "导出CSV..."},
+    {10241, "Chosen gate", "所选距离门"},
+    {10242, "All gates", "全部距离门"},
+    {10243, "CSV file (*.csv)", "CSV 文件 (*.csv)"},
+    {10244, "The CSV file %1 could not be written: %2", "无法写入CSV文件 %1：%2"},
 
     // Realtime data page
     {10300, "Target Range: %.2f m\r\n", "目标距离: %.2f米\r\n"},

@@ -26,6 +26,8 @@ public:
     QString chosenFile;   // answer of the file dialog
     QString chosenFolder;
     QString offeredFile;  // what the file dialog was opened with
+    QString chosenCsv;    // answer of the CSV export's file dialog
+    QString offeredCsv;
 
 protected:
     void ShowMessageBox(const QString& text, const QString& caption, QMessageBox::Icon) override {
@@ -36,6 +38,10 @@ protected:
     QString ChooseCaptureFile(const QString& initialPath) override {
         offeredFile = initialPath;
         return chosenFile;
+    }
+    QString ChooseCsvFile(const QString& suggestedPath) override {
+        offeredCsv = suggestedPath;
+        return chosenCsv;
     }
     void ShowWaitingDialog(const QString& text) override { waiting << "show: " + text; }
     void HideWaitingDialog() override { waiting << "hide"; }

@@ -2,21 +2,30 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QShowEvent>
 #include <QVBoxLayout>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "AppConfig.h"
 #include "CDigitalEdit.h"
 #include "CaptureCharts.h"
+#include "CsvOutput.h"
 #include "DialogTexts.h"
 #include "Korvel_Common.h"
+#include "NoiseScanCsv.h"
 #include "ObjectInfoSettings.h"
 #include "SleepInhibitor.h"
 #include "StringTable.h"
@@ -31,6 +40,11 @@ constexpr int kCaptionStorage = 10120;
 constexpr int kTextStorage = 10121;
 constexpr int kTextCapture = 10200;
 constexpr int kTextStopCapture = 10201;
+constexpr int kTextExportCsv = 10240;
+constexpr int kTextExportChosenGate = 10241;
+constexpr int kTextExportAllGates = 10242;
+constexpr int kTextCsvFilter = 10243;
+constexpr int kTextCsvNotWritten = 10244;
 constexpr uint32_t kMinScanTime = 10;
 constexpr uint32_t kMaxScanTime = 86400;
 constexpr int kMaxSavePathChars = 260;
@@ -115,6 +129,17 @@ void CDataProcessDlg::CreateControls() {
     m_loadButton = new QPushButton(LoadDialogText(dlg::kCapturePage, IDC_LOAD), this);
     m_loadButton->setObjectName("loadButton");
     connect(m_loadButton, &QPushButton::clicked, this, &CDataProcessDlg::OnLoadClicked);
+    m_exportButton = new QPushButton(LoadStringById(kTextExportCsv), this);
+    m_exportButton->setObjectName("exportCsvButton");
+    auto* exportMenu = new QMenu(m_exportButton);
+    exportMenu->setObjectName("exportCsvMenu");
+    QAction* chosenGate = exportMenu->addAction(LoadStringById(kTextExportChosenGate));
+    chosenGate->setObjectName("exportChosenGateAction");
+    connect(chosenGate, &QAction::triggered, this, [this] { ExportCsv(false); });
+    QAction* allGates = exportMenu->addAction(LoadStringById(kTextExportAllGates));
+    allGates->setObjectName("exportAllGatesAction");
+    connect(allGates, &QAction::triggered, this, [this] { ExportCsv(true); });
+    m_exportButton->setMenu(exportMenu);
 
     static constexpr int kTitles[3] = {10210, 10220, 10230};
     for (int i = 0; i < 3; ++i) {
@@ -135,6 +160,7 @@ void CDataProcessDlg::CreateControls() {
     top->addWidget(m_browseButton);
     top->addWidget(m_captureButton);
     top->addWidget(m_loadButton);
+    top->addWidget(m_exportButton);
     auto* gates = new QHBoxLayout;
     gates->addWidget(m_chartWnds[0]);
     gates->addWidget(m_chartWnds[1]);
@@ -185,6 +211,7 @@ QWidget* CDataProcessDlg::Control(int id) const {
     case IDC_RANGE_LIST: return m_rangeList;
     case IDC_CAPTURE: return m_captureButton;
     case IDC_LOAD: return m_loadButton;
+    case IDC_EXPORT_CSV: return m_exportButton;
     default: return Chart(id);
     }
 }
@@ -287,6 +314,8 @@ void CDataProcessDlg::SetRunningControls(bool running) {
         control->setEnabled(!running);
     m_captureButton->setEnabled(!running || !m_loadMode);
     m_loadButton->setEnabled(!running || m_loadMode);
+    // The worker is still writing the arrays.
+    m_exportButton->setEnabled(!running);
 }
 
 void CDataProcessDlg::OnCaptureClicked() {
@@ -329,6 +358,40 @@ void CDataProcessDlg::OnBrowseClicked() {
         m_savePathEdit->setText(folder);
 }
 
+void CDataProcessDlg::ExportCsv(bool allGates) {
+    if (m_running)
+        return;
+    // Beside the loaded file, under its name.
+    QString suggested = m_loadPath.empty() ? QDir(m_savePathEdit->text()).filePath(QStringLiteral("RadarData"))
+                                           : QString::fromStdString(m_loadPath);
+    static const QRegularExpression datSuffix(QStringLiteral("\\.dat$"), QRegularExpression::CaseInsensitiveOption);
+    suggested.remove(datSuffix);
+    const QString path = ChooseCsvFile(suggested + QStringLiteral(".csv"));
+    if (path.isEmpty())
+        return;
+    // Written beside the target and renamed over it once whole, so a failed export never leaves
+    // half a file under the chosen name.
+    const std::string target = path.toStdString(), part = target + ".part";
+    std::FILE* stream = std::fopen(part.c_str(), "wb");
+    bool ok = stream != nullptr;
+    QString reason = ok ? QString() : QString::fromLocal8Bit(std::strerror(errno));
+    if (ok) {
+        CCsvOutput out(stream);
+        ok = WriteNoiseScanCsv(m_scan, m_window.start, m_window.end, m_settings.RadarDataFPS,
+                               allGates ? -1 : m_rangeIndex, out);
+        ok = out.Flush() && ok;
+        ok = std::fclose(stream) == 0 && ok;
+        ok = ok && std::rename(part.c_str(), target.c_str()) == 0;
+        if (!ok) {
+            reason = QString::fromLocal8Bit(std::strerror(errno));
+            std::remove(part.c_str());
+        }
+    }
+    if (!ok)
+        ShowMessageBox(LoadStringById(kTextCsvNotWritten).arg(path, reason), LoadStringById(kCaptionError),
+                       QMessageBox::Critical);
+}
+
 void CDataProcessDlg::OnWorkerEnded() {
     if (m_running)
         Stop();
@@ -365,6 +428,10 @@ QString CDataProcessDlg::ChooseCaptureFolder(const QString& current) {
 QString CDataProcessDlg::ChooseCaptureFile(const QString& initialPath) {
     return QFileDialog::getOpenFileName(this, QString(), initialPath,
                                         QStringLiteral("Download Files (*.dat);;All Files (*)"));
+}
+
+QString CDataProcessDlg::ChooseCsvFile(const QString& suggestedPath) {
+    return QFileDialog::getSaveFileName(this, QString(), suggestedPath, LoadStringById(kTextCsvFilter));
 }
 
 void CDataProcessDlg::ShowWaitingDialog(const QString& text) { Korvel_WaitingDlg_Show(m_waitingDlg, 0, 0, text); }

@@ -37,6 +37,7 @@ public:
         IDC_RANGE_LIST = 4010,
         IDC_CAPTURE = 4011,
         IDC_LOAD = 4012,
+        IDC_EXPORT_CSV = 4013,
         IDC_MOTION_CHART = 4020,
         IDC_MOTIONLESS_CHART = 4021,
         IDC_RANGE_CHART = 4022,
@@ -83,6 +84,8 @@ protected:
     virtual QString ChooseCaptureFolder(const QString& current);
     // The chosen capture file, or empty when cancelled.
     virtual QString ChooseCaptureFile(const QString& initialPath);
+    // Where "Export CSV..." writes, or empty when cancelled.
+    virtual QString ChooseCsvFile(const QString& suggestedPath);
     virtual void ShowWaitingDialog(const QString& text);
     virtual void HideWaitingDialog();
 
@@ -105,6 +108,8 @@ private:
     void OnCaptureClicked();
     void OnLoadClicked();
     void OnBrowseClicked();
+    // The loaded window as CSV, of the chosen gate or (allGates) of every gate.
+    void ExportCsv(bool allGates);
     void OnScanTimeChanged();
     void OnRangeChanged(int index);
     void OnWorkerEnded();
@@ -143,6 +148,7 @@ private:
     QPushButton* m_browseButton = nullptr;
     QPushButton* m_captureButton = nullptr;
     QPushButton* m_loadButton = nullptr;
+    QPushButton* m_exportButton = nullptr;
     CWaveWnd* m_chartWnds[3] = {};
     CSleepInhibitor* m_inhibitor = nullptr;
     KORVEL_AUTODISAPPEAR_MB m_messageBox = nullptr;

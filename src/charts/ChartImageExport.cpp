@@ -1,0 +1,143 @@
+#include "ChartImageExport.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSvgGenerator>
+#include <QWidget>
+
+#include "Korvel_Common.h"
+#include "StringTable.h"
+
+namespace {
+
+constexpr int kTextSaveImage = 10006;
+constexpr int kTextCopyImage = 10007;
+constexpr int kTextImageFilter = 10008;
+constexpr int kTextImageNotSaved = 10009;
+constexpr int kCaptionError = 10000;
+
+ChartImageFileChooser& FileChooser() {
+    static ChartImageFileChooser chooser;
+    return chooser;
+}
+
+ChartImageErrorReporter& ErrorReporter() {
+    static ChartImageErrorReporter reporter;
+    return reporter;
+}
+
+QString& LastFolder() {
+    static QString folder;
+    return folder;
+}
+
+QString SuggestedPath(QWidget* chart) {
+    if (LastFolder().isEmpty()) {
+        CBaseStringW program;
+        GetProgramPathW(0, program);
+        LastFolder() = QString::fromStdString(program);
+    }
+    QString name = chart->accessibleName().isEmpty() ? chart->objectName() : chart->accessibleName();
+    name.replace(QRegularExpression(QStringLiteral("[^\\w.-]+")), QStringLiteral("_"));
+    if (name.isEmpty())
+        name = QStringLiteral("chart");
+    return QDir(LastFolder()).filePath(name + QStringLiteral(".png"));
+}
+
+void ReportError(QWidget* chart, const QString& message) {
+    if (ErrorReporter()) {
+        ErrorReporter()(chart, message);
+        return;
+    }
+    auto* box = new QMessageBox(QMessageBox::Critical, LoadStringById(kCaptionError), message, QMessageBox::Ok,
+                                chart->window());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+bool WriteSvg(QWidget* chart, QSaveFile& file) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator svg;
+    svg.setOutputDevice(&buffer);
+    svg.setSize(chart->size());
+    svg.setViewBox(QRect(QPoint(0, 0), chart->size()));
+    svg.setTitle(chart->accessibleName());
+    // The chart paints itself into the generator as it would onto the screen.
+    QPainter painter;
+    if (!painter.begin(&svg))
+        return false;
+    chart->render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    if (!painter.end())
+        return false;
+    // The generator gives the picture's size in millimetres at its resolution, which readers turn
+    // back into pixels at resolutions of their own; in plain pixels every reader agrees.
+    QByteArray text = buffer.data();
+    static const QRegularExpression size(QStringLiteral("width=\"[0-9.]+mm\" height=\"[0-9.]+mm\""));
+    const QRegularExpressionMatch match = size.match(QString::fromLatin1(text.left(1024)));
+    if (match.hasMatch())
+        text.replace(match.capturedStart(), match.capturedLength(),
+                     QStringLiteral("width=\"%1\" height=\"%2\"").arg(chart->width()).arg(chart->height()).toLatin1());
+    return file.write(text) == text.size();
+}
+
+}  // namespace
+
+QImage ChartImage(QWidget* chart) { return chart->grab().toImage(); }
+
+bool SaveChartImage(QWidget* chart, const QString& path, QString* error) {
+    QSaveFile file(path);
+    bool ok = file.open(QIODevice::WriteOnly);
+    if (ok) {
+        if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive))
+            ok = WriteSvg(chart, file);
+        else
+            ok = ChartImage(chart).save(&file, "PNG");
+        ok = ok && file.commit();
+    }
+    if (!ok && error)
+        *error = file.errorString();
+    if (!ok)
+        file.cancelWriting();
+    return ok;
+}
+
+void CopyChartImage(QWidget* chart) { QGuiApplication::clipboard()->setImage(ChartImage(chart)); }
+
+QMenu* PopupChartImageMenu(QWidget* chart, const QPoint& globalPos) {
+    auto* menu = new QMenu(chart);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* save = menu->addAction(LoadStringById(kTextSaveImage));
+    save->setObjectName(QStringLiteral("saveImageAction"));
+    QObject::connect(save, &QAction::triggered, chart, [chart] {
+        const QString suggested = SuggestedPath(chart);
+        const QString path =
+            FileChooser() ? FileChooser()(chart, suggested)
+                          : QFileDialog::getSaveFileName(chart, QString(), suggested, LoadStringById(kTextImageFilter));
+        if (path.isEmpty())
+            return;
+        LastFolder() = QFileInfo(path).absolutePath();
+        QString error;
+        if (!SaveChartImage(chart, path, &error))
+            ReportError(chart, LoadStringById(kTextImageNotSaved).arg(path, error));
+    });
+    QAction* copy = menu->addAction(LoadStringById(kTextCopyImage));
+    copy->setObjectName(QStringLiteral("copyImageAction"));
+    QObject::connect(copy, &QAction::triggered, chart, [chart] { CopyChartImage(chart); });
+    menu->popup(globalPos);
+    return menu;
+}
+
+void SetChartImageFileChooser(ChartImageFileChooser chooser) { FileChooser() = std::move(chooser); }
+
+void SetChartImageErrorReporter(ChartImageErrorReporter reporter) { ErrorReporter() = std::move(reporter); }
