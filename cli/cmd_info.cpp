@@ -10,16 +10,14 @@ int RunInfo(const CliArgs& args) {
     CliSensor sensor;
     if (const int rc = sensor.Open(pos[0], CliBaud(args), false); rc != kExitOk)
         return rc;
-    CBaseStringA version, serial;
-    Korvel_Interface_RadarDevice_GetVersion(sensor.Handle(), version);
-    Korvel_Interface_RadarDevice_GetSerialNumber(sensor.Handle(), serial);
+    const SensorIdentity identity = ReadSensorIdentity(sensor.Handle());
     uint32_t bufferMax = 0;
     {
         CommandModeBracket commandMode(sensor.Handle());
         bufferMax = Korvel_Interface_RadarDevice_Protocol_GetWriteBufferMaxSize(sensor.Handle());
     }
-    std::printf("Firmware version: %s\nSerial number: %s\nWrite buffer maximum: %u\n", version.c_str(),
-                serial.c_str(), bufferMax);
+    std::printf("Firmware version: %s\nSerial number: %s\nWrite buffer maximum: %u\n", identity.version.c_str(),
+                identity.serialNumber.c_str(), bufferMax);
     if (!sensor.Close())
         return CliFail(kExitRefused, "the sensor refused to return to function mode");
     return kExitOk;

@@ -28,6 +28,7 @@
 #include "Korvel_Common.h"
 #include "ObjectInfoDlg.h"
 #include "SensorModes.h"
+#include "SensorOpen.h"
 #include "SimulatedSensor.h"
 
 namespace {
@@ -71,7 +72,7 @@ struct Rig {
         }
         port = RegisterSerialPortPath(sensor->devicePath(), "simulated sensor");
         device = Korvel_Interface_RadarDevice_Serial_Create();
-        ok = Korvel_Interface_RadarDevice_Serial_OpenByPortNum(device, port, 115200, 8, 0, 0, 2, 0, 1, 1, 500, 0);
+        ok = bool(OpenSensorPort(device, SerialSettings{port}, OpenHandshake::LeaveCommandMode, kImmediateOpen));
         page = std::make_unique<CObjectInfoDlg>();
         page->SetDevice(device);
         page->SetParameterSet(&params);

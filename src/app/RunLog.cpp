@@ -131,10 +131,8 @@ void LogConnectOutcome(const ConnectOutcome& outcome, const SerialSettings& seri
         return;
     case ConnectOutcome::Kind::Connected: break;
     }
-    CBaseStringA serialNumber;
-    Korvel_Interface_RadarDevice_GetSerialNumber(device, serialNumber);
     DbgOutputA(2, "Connect %s at %u baud: connected, version %s, serial number %s%s\r\n", port.c_str(), baud,
-               outcome.version.c_str(), serialNumber.c_str(),
+               outcome.version.c_str(), ReadSensorIdentity(device).serialNumber.c_str(),
                outcome.dataTransferModeFailed ? ", data-transfer mode refused" : "");
 }
 

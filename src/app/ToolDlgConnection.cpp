@@ -149,11 +149,9 @@ void CKorvel_Quenta_ToolDlg::OnRadarDeviceDisconnected(KORVEL_RADAR_DEVICE /*dev
 }
 
 void CKorvel_Quenta_ToolDlg::HandleDeviceConnected() {
-    CBaseStringA version, serialNumber;
-    Korvel_Interface_RadarDevice_GetVersion(m_link.Device(), version);
-    Korvel_Interface_RadarDevice_GetSerialNumber(m_link.Device(), serialNumber);
-    m_version->setText(
-        QString("Ver: %1\r\nSN: %2").arg(QString::fromStdString(version), QString::fromStdString(serialNumber)));
+    const SensorIdentity identity = ReadSensorIdentity(m_link.Device());
+    m_version->setText(QString("Ver: %1\r\nSN: %2")
+                           .arg(QString::fromStdString(identity.version), QString::fromStdString(identity.serialNumber)));
     m_connect->setText(LoadStringById(kTextDisconnect));
     m_version->show();
 }

@@ -23,6 +23,8 @@ struct OpenTiming {
 
 inline constexpr OpenTiming kSessionOpen{500, 150};
 inline constexpr OpenTiming kFirmwareOpen{500, 50};
+// For a link that needs no settling, such as the simulated sensor's pseudo-terminal.
+inline constexpr OpenTiming kImmediateOpen{500, 0};
 
 enum class OpenHandshake {
     None,                 // the port only: a sensor in its bootloader does not take command mode

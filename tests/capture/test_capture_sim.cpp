@@ -9,6 +9,7 @@
 #include "CaptureTestUtil.h"
 #include "Korvel_DataProcess.h"
 #include "ScriptedReport.h"
+#include "SensorOpen.h"
 #include "SentStream.h"
 #include "SimulatedSensor.h"
 #include "StreamCapture.h"
@@ -50,7 +51,7 @@ protected:
         sensor->setReport(ScriptedReport());
         port = RegisterSerialPortPath(sensor->devicePath(), "simulated sensor");
         device = Korvel_Interface_RadarDevice_Serial_Create();
-        ASSERT_EQ(Korvel_Interface_RadarDevice_Serial_OpenByPortNum(device, port, 115200, 8, 0, 0, 2, 0, 1, 1, 500, 0), 1);
+        ASSERT_TRUE(OpenSensorPort(device, SerialSettings{port}, OpenHandshake::LeaveCommandMode, kImmediateOpen));
     }
     void TearDown() override {
         if (device) Korvel_Interface_RadarDevice_Serial_Destroy(device);
@@ -138,8 +139,7 @@ TEST(CaptureStart, FileBeginsWithTheSensorsFirstReportByte) {
         sensor.setReport(ScriptedReport());
         const int port = RegisterSerialPortPath(sensor.devicePath(), "simulated sensor");
         KORVEL_RADAR_DEVICE device = Korvel_Interface_RadarDevice_Serial_Create();
-        ASSERT_EQ(Korvel_Interface_RadarDevice_Serial_OpenByPortNum(device, port, 115200, 8, 0, 0, 2, 0, 1, 1, 500, 0),
-                  1);
+        ASSERT_TRUE(OpenSensorPort(device, SerialSettings{port}, OpenHandshake::LeaveCommandMode, kImmediateOpen));
         QTemporaryDir dir;
         std::atomic<bool> stop{false};
         CStopAfter listener(stop, 3);

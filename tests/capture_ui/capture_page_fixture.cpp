@@ -11,6 +11,7 @@
 #include "AppConfig.h"
 #include "Korvel_Common.h"
 #include "Korvel_DataProcess.h"
+#include "SensorOpen.h"
 
 namespace capture_ui_test {
 
@@ -65,8 +66,7 @@ bool CapturePageTest::Connect(double reportRate) {
     if (!sensor->start())
         return false;
     const int port = RegisterSerialPortPath(sensor->devicePath(), "simulated sensor");
-    return port > 0 &&
-           Korvel_Interface_RadarDevice_Serial_OpenByPortNum(device, port, 115200, 8, 0, 0, 2, 0, 1, 1, 500, 0);
+    return port > 0 && OpenSensorPort(device, SerialSettings{port}, OpenHandshake::LeaveCommandMode, kImmediateOpen);
 }
 
 std::string CapturePageTest::WriteCapture(const char* name, const std::vector<uint8_t>& bytes) {

@@ -5,6 +5,7 @@
 
 #include "Korvel_DataProcess.h"
 #include "ParameterSet.h"
+#include "SensorOpen.h"
 #include "SimulatedSensor.h"
 
 namespace {
@@ -19,8 +20,7 @@ protected:
         ASSERT_TRUE(sensor.start()) << sensor.lastError();
         port = RegisterSerialPortPath(sensor.devicePath());
         device = Korvel_Interface_RadarDevice_Serial_Create();
-        ASSERT_TRUE(Korvel_Interface_RadarDevice_Serial_OpenByPortNum(device, port, 115200, 8, 0, 0, 2, 1, 1, 1,
-                                                                      500, 150));
+        ASSERT_TRUE(OpenSensorPort(device, SerialSettings{port}, OpenHandshake::StayInCommandMode));
         sensor.clearReceived();
     }
     void TearDown() override {

@@ -10,6 +10,7 @@
 #include "Korvel_Common.h"
 #include "ParamFile.h"
 #include "ParamSettingDlg.h"
+#include "SensorOpen.h"
 #include "SimulatedSensor.h"
 #include "widget_fixture.h"
 
@@ -237,8 +238,7 @@ protected:
         ASSERT_TRUE(sensor.start()) << sensor.lastError();
         const int port = RegisterSerialPortPath(sensor.devicePath());
         device = Korvel_Interface_RadarDevice_Serial_Create();
-        ASSERT_TRUE(
-            Korvel_Interface_RadarDevice_Serial_OpenByPortNum(device, port, 115200, 8, 0, 0, 2, 0, 1, 1, 500, 150));
+        ASSERT_TRUE(OpenSensorPort(device, SerialSettings{port}, OpenHandshake::LeaveCommandMode));
         Open();
         page->SetDevice(device);
     }

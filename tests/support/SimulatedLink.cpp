@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "Korvel_Common.h"
+#include "SensorOpen.h"
 
 namespace quenta_test {
 
@@ -24,7 +25,7 @@ SimulatedLink::~SimulatedLink() {
 
 bool SimulatedLink::Open() {
     return m_port > 0 &&
-           Korvel_Interface_RadarDevice_Serial_OpenByPortNum(m_device, m_port, 115200, 8, 0, 0, 2, 0, 1, 1, 500, 0);
+           OpenSensorPort(m_device, SerialSettings{m_port}, OpenHandshake::LeaveCommandMode, kImmediateOpen);
 }
 
 void SimulatedLink::Close() { Korvel_Interface_RadarDevice_Serial_Close(m_device); }
