@@ -53,10 +53,11 @@ int RunAnalyze(const CliArgs& args) {
         return CliFail(kExitFile, "cannot read the parameter file %s", paramsPath->c_str());
     const NoiseScanThresholds thresholds = MakeNoiseScanThresholds(params.TriggerThreshold, params.RangeResolution);
 
-    if (std::FILE* probe = std::fopen(pos[0].c_str(), "rb"))
+    std::string openError;
+    if (std::FILE* probe = OpenRegularFileForReading(pos[0], &openError))
         std::fclose(probe);
     else
-        return CliFail(kExitFile, "cannot open %s", pos[0].c_str());
+        return CliFail(kExitFile, "cannot open %s: %s", pos[0].c_str(), openError.c_str());
     std::FILE* out = std::fopen(csvPath->c_str(), "wb");
     if (out == nullptr)
         return CliFail(kExitFile, "cannot create %s", csvPath->c_str());

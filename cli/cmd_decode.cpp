@@ -11,11 +11,11 @@ int RunDecode(const CliArgs& args) {
     const CliArgs pos = CliPositionals(args, {"--csv"});
     if (pos.size() != 1) return CliFail(kExitUsage, "usage: quenta-cli decode FILE [--csv OUT]");
     const std::optional<std::string> csvPath = CliOption(args, "--csv");
-    if (std::FILE* probe = std::fopen(pos[0].c_str(), "rb")) {
+    std::string openError;
+    if (std::FILE* probe = OpenRegularFileForReading(pos[0], &openError))
         std::fclose(probe);
-    } else {
-        return CliFail(kExitFile, "cannot open %s", pos[0].c_str());
-    }
+    else
+        return CliFail(kExitFile, "cannot open %s: %s", pos[0].c_str(), openError.c_str());
     std::FILE* out = stdout;
     if (csvPath) {
         out = std::fopen(csvPath->c_str(), "wb");

@@ -67,9 +67,10 @@ int RunParamsSetXml(const CliArgs& args) {
         return CliFail(kExitUsage, "usage: quenta-cli params set PORT --xml FILE");
     // Check the file before touching the sensor.
     ParameterSet probe;
-    if (!LoadParameterFile(xml.file, probe))
-        return CliFail(kExitFile, "%s cannot be read or holds no \"%s\" element", xml.file.c_str(),
-                       kParamFileElement);
+    std::string error;
+    if (!LoadParameterFile(xml.file, probe, &error))
+        return CliFail(kExitFile, "%s cannot be read or holds no \"%s\" element: %s", xml.file.c_str(),
+                       kParamFileElement, error.c_str());
     CliSensor sensor;
     ParameterSet params;
     if (const int rc = OpenAndReadParameters(xml.port, CliBaud(args), sensor, params); rc != kExitOk)

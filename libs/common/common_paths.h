@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "common_types.h"
@@ -30,10 +31,19 @@ inline bool RecursiveCreateDirectoryA(const std::string& path) { return Recursiv
 void GetFileNameByDateW(CBaseStringW& out, const std::string& extension, const std::string& prefix,
                         const std::string& suffix, int reserved1 = 0, int withTime = 1, int reserved2 = 0);
 
-// Whole file into memory; returns the byte count (0 when unreadable), *data freed by ReleaseFileData.
-uint32_t ReadFileDataW(const std::string& path, uint8_t** data);
+// Opens path for reading only when it is a regular file, never waiting on a FIFO, a device or a
+// socket under that name: nullptr otherwise, with the reason in *error ("not a regular file (a
+// FIFO)", "No such file or directory"). *size receives the file's size when given.
+std::FILE* OpenRegularFileForReading(const std::string& path, std::string* error = nullptr,
+                                     uint64_t* size = nullptr);
+// Whole regular file into memory; returns the byte count (0 when unreadable, empty, not a regular
+// file or larger than maxBytes), *data freed by ReleaseFileData; the reason in *error when given.
+uint32_t ReadFileDataW(const std::string& path, uint8_t** data, std::string* error = nullptr,
+                       uint32_t maxBytes = UINT32_MAX);
 void ReleaseFileData(uint8_t* data);
 bool IsFileExistW(const std::string& path);
+// Renames from to to, replacing a file of that name. False (nothing moved) on failure.
+bool MoveFileReplacing(const std::string& from, const std::string& to);
 // Replaces path with the bytes through a temporary file and a rename: a crash or a full disk leaves
 // either the old file or the new one whole, never half of one. False (old file intact) on any failure.
 bool WriteFileReplacing(const std::string& path, const void* data, size_t size);

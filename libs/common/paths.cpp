@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <unistd.h>
@@ -119,24 +118,32 @@ void GetFileNameByDateW(CBaseStringW& out, const std::string& extension, const s
     out = stem + extension;
 }
 
-uint32_t ReadFileDataW(const std::string& path, uint8_t** data) {
+uint32_t ReadFileDataW(const std::string& path, uint8_t** data, std::string* error, uint32_t maxBytes) {
     if (!data)
         return 0;
     *data = nullptr;
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in)
+    uint64_t size = 0;
+    std::FILE* file = OpenRegularFileForReading(path, error, &size);
+    if (!file)
         return 0;
-    const std::streamoff size = in.tellg();
-    if (size <= 0 || size > std::streamoff(UINT32_MAX))
-        return 0;
+    const auto fail = [&](const char* reason) {
+        if (error)
+            *error = reason;
+        std::fclose(file);
+        return 0u;
+    };
+    if (size == 0)
+        return fail("empty file");
+    if (size > maxBytes)
+        return fail("file too large");
     auto* bytes = new (std::nothrow) uint8_t[size_t(size)];
     if (!bytes)
-        return 0;
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes), size)) {
+        return fail("not enough memory");
+    if (std::fread(bytes, 1, size_t(size), file) != size_t(size)) {
         delete[] bytes;
-        return 0;
+        return fail("reading failed");
     }
+    std::fclose(file);
     *data = bytes;
     return uint32_t(size);
 }
@@ -154,6 +161,12 @@ bool WriteFileReplacing(const std::string& path, const void* data, size_t size) 
         return false;
     }
     return file.commit();
+}
+
+bool MoveFileReplacing(const std::string& from, const std::string& to) {
+    std::error_code ec;
+    fs::rename(from, to, ec);
+    return !ec;
 }
 
 bool IsFileExistW(const std::string& path) {

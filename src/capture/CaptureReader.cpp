@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "Korvel_Common.h"
+
 #if defined(__unix__) || defined(__APPLE__)
 #include <fcntl.h>
 #endif
@@ -34,8 +36,11 @@ CaptureLoadResult CCaptureFileReader::Load(const std::string& path, IRadarReport
                                            uint64_t maxReports) {
     CaptureLoadResult result;
     m_scanner.Reset();
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return result;
+    std::FILE* file = OpenRegularFileForReading(path, &result.openError);
+    if (file == nullptr) {
+        DbgOutputA(2, "Capture file %s cannot be opened: %s\r\n", path.c_str(), result.openError.c_str());
+        return result;
+    }
     result.opened = true;
 #if defined(POSIX_FADV_SEQUENTIAL)
     posix_fadvise(fileno(file), 0, 0, POSIX_FADV_SEQUENTIAL);

@@ -10,6 +10,7 @@ inline constexpr size_t kCaptureReadChunk = 4096;
 
 struct CaptureLoadResult {
     bool opened = false;
+    std::string openError;   // why it was not opened ("not a regular file (a FIFO)", ...)
     bool readError = false;  // the file ended early because the medium failed
     uint64_t bytesRead = 0;
     uint64_t reports = 0;    // handed to the listener
@@ -20,7 +21,8 @@ public:
     explicit CCaptureFileReader(const std::atomic<bool>* stop = nullptr) : m_stop(stop), m_scanner(stop) {}
 
     // Reads path until its end, until maxReports reports have been handed on (0: no limit) or
-    // until the stop flag is set. A file that cannot be opened loads nothing.
+    // until the stop flag is set. A file that cannot be opened loads nothing; only regular files
+    // are opened, so a FIFO or a device under the name is refused at once.
     CaptureLoadResult Load(const std::string& path, IRadarReportListener& listener, uint64_t maxReports = 0);
 
     const FrameScanStats& Stats() const { return m_scanner.Stats(); }

@@ -6,18 +6,6 @@
 #include "XMLParser.h"
 
 namespace {
-// An unreadable or malformed file gives an empty document. Comments, the declaration and the like are
-// kept, so that saving into a file the user annotated loses nothing of it.
-void LoadKeepingEverything(const std::string& path, XMLParser& parser) {
-    constexpr unsigned kKeepEverything =
-        pugi::parse_default | pugi::parse_declaration | pugi::parse_comments | pugi::parse_pi | pugi::parse_doctype;
-    uint8_t* data = nullptr;
-    const uint32_t size = ReadFileDataW(path, &data);
-    if (size > 0 && !parser.Doc().load_buffer(data, size, kKeepEverything))
-        parser.Doc().reset();
-    ReleaseFileData(data);
-}
-
 // Missing or empty attributes keep their fields.
 void ReadParameterAttributes(const XMLNode& element, ParameterSet& params) {
     for (const ParameterField& field : ParameterFields())
@@ -33,19 +21,33 @@ void WriteParameterAttributes(XMLNode element, const ParameterSet& params) {
 
 }  // namespace
 
-bool LoadParameterFile(const std::string& path, ParameterSet& params) {
+bool LoadParameterFile(const std::string& path, ParameterSet& params, std::string* error) {
     XMLParser parser;
-    parser.LoadFile(path);
-    const XMLNode element = parser.Document().FindChildElement(kParamFileElement);
-    if (element.IsEmpty())
+    if (!parser.LoadFile(path)) {
+        DbgOutputA(2, "Parameter file %s refused: %s\r\n", path.c_str(), parser.LoadError().c_str());
+        if (error)
+            *error = parser.LoadError();
         return false;
+    }
+    const XMLNode element = parser.Document().FindChildElement(kParamFileElement);
+    if (element.IsEmpty()) {
+        if (error)
+            *error = std::string("no \"") + kParamFileElement + "\" element";
+        return false;
+    }
     ReadParameterAttributes(element, params);
     return true;
 }
 
 bool SaveParameterFile(const std::string& path, const ParameterSet& params) {
+    // Comments, the declaration and the like are kept, so that saving into a file the user
+    // annotated loses nothing of it. A file that cannot be read as XML is moved aside by the save.
+    constexpr unsigned kKeepEverything =
+        pugi::parse_default | pugi::parse_declaration | pugi::parse_comments | pugi::parse_pi | pugi::parse_doctype;
     XMLParser parser;
-    LoadKeepingEverything(path, parser);
+    if (!parser.LoadFile(path, kKeepEverything) && parser.LoadRefusedContent())
+        DbgOutputA(2, "Parameter file %s refused (%s); a new one is written.\r\n", path.c_str(),
+                   parser.LoadError().c_str());
     WriteParameterAttributes(parser.Root(kParamFileElement), params);
     return parser.SaveFile(path);
 }

@@ -12,13 +12,14 @@ constexpr const char* kParamSettingSection = "ParamSetting";
 constexpr const char* kRadarConfigFileKey = "RadarConfigFile";
 
 // Fills params from the file's "RadarParam" element (names matched ignoring case; a missing or empty
-// attribute keeps its field). False, with params unchanged, when the file cannot be read or parsed or
-// has no such element.
-bool LoadParameterFile(const std::string& path, ParameterSet& params);
+// attribute keeps its field). False, with params unchanged and the reason in *error, when the file
+// cannot be read or parsed (not a regular file, malformed, nested too deep) or has no such element.
+bool LoadParameterFile(const std::string& path, ParameterSet& params, std::string* error = nullptr);
 
 // Sets the 51 attributes in path's "RadarParam" element (appended when missing), keeping everything
 // else the file holds. The file is replaced through a temporary file and a rename, so a failure leaves
-// the previous file as it was. False when it could not be written.
+// the previous file as it was; an existing file that cannot be read as XML is kept as path + ".bad"
+// and a new one written. False when it could not be written.
 bool SaveParameterFile(const std::string& path, const ParameterSet& params);
 
 // Where both file dialogs start: the program folder with the last chosen file's name, or the default name.

@@ -1,5 +1,7 @@
 #include "AppConfig.h"
 
+#include <filesystem>
+
 #include "Korvel_Common.h"
 
 XMLParser& GetAppConfig() {
@@ -16,7 +18,13 @@ std::string GetAppConfigPath() {
 }
 
 bool LoadAppConfig() {
-    const bool loaded = GetAppConfig().LoadFile(GetAppConfigPath());
+    const std::string path = GetAppConfigPath();
+    const bool loaded = GetAppConfig().LoadFile(path);
+    std::error_code missing;
+    // A missing file is a first run; anything else unreadable is worth a line in the log.
+    if (!loaded && std::filesystem::exists(path, missing))
+        DbgOutputA(2, "Settings file %s refused (%s); the defaults are used.\r\n", path.c_str(),
+                   GetAppConfig().LoadError().c_str());
     GetAppConfigRoot();
     return loaded;
 }

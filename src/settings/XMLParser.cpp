@@ -124,30 +124,78 @@ int XMLNode::SetAttributeDouble(const char* name, double value, const char* form
     return SetAttributeText(name, FormatValue(format != nullptr ? format : "%f", value).c_str(), true);
 }
 
-bool XMLParser::LoadBuffer(const void* data, size_t size) {
+namespace {
+
+// Stops at the first element nested deeper than the limit (the walk itself is not recursive).
+struct DepthLimit : pugi::xml_tree_walker {
+    bool tooDeep = false;
+    bool for_each(pugi::xml_node& node) override {
+        if (node.type() == pugi::node_element && depth() >= kMaxXmlDepth) {
+            tooDeep = true;
+            return false;
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+bool XMLParser::LoadBuffer(const void* data, size_t size, unsigned parseOptions) {
     m_document.reset();
     m_modified = 0;
-    if (data == nullptr || size == 0) return false;
-    if (m_document.load_buffer(data, size)) return true;
-    m_document.reset();  // nothing of a half-parsed document is kept
+    m_loadError.clear();
+    if (data == nullptr || size == 0) {
+        m_loadError = "empty";
+        return false;
+    }
+    const pugi::xml_parse_result parsed = m_document.load_buffer(data, size, parseOptions);
+    if (!parsed) {
+        m_loadError = FormatValue("malformed XML (%s at byte %lld)", parsed.description(),
+                                  static_cast<long long>(parsed.offset));
+    } else {
+        DepthLimit limit;
+        m_document.traverse(limit);
+        if (!limit.tooDeep) return true;
+        m_loadError = FormatValue("elements nested deeper than %d levels", kMaxXmlDepth);
+    }
+    m_document.reset();  // nothing of a refused document is kept
     return false;
 }
 
-bool XMLParser::LoadFile(const std::string& path) {
+bool XMLParser::LoadFile(const std::string& path, unsigned parseOptions) {
+    m_refusedFile.clear();
     uint8_t* bytes = nullptr;
-    const uint32_t size = ReadFileDataW(path, &bytes);
-    const bool loaded = LoadBuffer(bytes, size);
+    std::string readError;
+    const uint32_t size = ReadFileDataW(path, &bytes, &readError);
+    bool loaded = false;
+    if (size == 0) {
+        m_document.reset();
+        m_modified = 0;
+        m_loadError = readError;
+    } else {
+        loaded = LoadBuffer(bytes, size, parseOptions);
+        if (!loaded) m_refusedFile = path;
+    }
     ReleaseFileData(bytes);
     return loaded;
 }
 
-bool XMLParser::SaveFile(const std::string& path) const {
+bool XMLParser::SaveFile(const std::string& path) {
+    if (!m_refusedFile.empty() && m_refusedFile == path) {
+        const std::string aside = path + ".bad";
+        if (!MoveFileReplacing(path, aside)) {
+            DbgOutputA(2, "%s cannot be moved aside to %s; it is not overwritten.\r\n", path.c_str(), aside.c_str());
+            return false;
+        }
+        DbgOutputA(2, "The unreadable %s was kept as %s.\r\n", path.c_str(), aside.c_str());
+        m_refusedFile.clear();
+    }
     StringWriter writer;
     m_document.save(writer);
     return WriteFileReplacing(path, writer.bytes.data(), writer.bytes.size());
 }
 
-bool XMLParser::SaveFileIfModified(const std::string& path) const {
+bool XMLParser::SaveFileIfModified(const std::string& path) {
     return m_modified == 0 || SaveFile(path);
 }
 

@@ -81,17 +81,24 @@ public:
     XMLParser& operator=(const XMLParser&) = delete;
 
     // Replaces the document with the file's contents (encoding detected from its first bytes) and
-    // clears the modified flag. A missing, empty or malformed file leaves the document empty;
-    // false then.
-    bool LoadFile(const std::string& path);
-    bool LoadBuffer(const void* data, size_t size);
+    // clears the modified flag. A missing, empty, unreadable or malformed file, one that is not a
+    // regular file (a FIFO would block the read) and one nested deeper than kMaxXmlDepth elements
+    // leave the document empty; false then, with the reason in LoadError().
+    bool LoadFile(const std::string& path, unsigned parseOptions = pugi::parse_default);
+    bool LoadBuffer(const void* data, size_t size, unsigned parseOptions = pugi::parse_default);
+    // Why the last load gave an empty document; empty after a successful load.
+    const std::string& LoadError() const { return m_loadError; }
+    // The last LoadFile found a regular file with content it refused (malformed or too deep).
+    bool LoadRefusedContent() const { return !m_refusedFile.empty(); }
 
     // Writes the document with pugixml's default output (declaration added when missing) to a
     // temporary file beside path and renames it over path, so the old file stays whole when
-    // anything fails. False when it could not be written.
-    bool SaveFile(const std::string& path) const;
+    // anything fails. A file whose content the last LoadFile refused is first moved aside to
+    // path + ".bad" rather than overwritten; when that fails nothing is written. False when it
+    // could not be written.
+    bool SaveFile(const std::string& path);
     // SaveFile when modified; true when there was nothing to save.
-    bool SaveFileIfModified(const std::string& path) const;
+    bool SaveFileIfModified(const std::string& path);
 
     // The top-level element of that name (ignoring case), appended and marked modified when absent.
     XMLNode Root(const char* name);
@@ -104,7 +111,13 @@ public:
 private:
     pugi::xml_document m_document;
     int m_modified = 0;
+    std::string m_loadError;
+    std::string m_refusedFile;  // path of the file whose content the last load refused
 };
+
+// Deeper documents are refused at load: no file of this tool nests more than three levels, and
+// an indented save of a very deep one grows with the square of its depth.
+inline constexpr int kMaxXmlDepth = 64;
 
 // ASCII comparison ignoring case, as every lookup here uses.
 bool XmlNameEquals(const char* a, const char* b);

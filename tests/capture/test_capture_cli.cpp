@@ -8,6 +8,7 @@
 #include "ProgramRun.h"
 #include "ReportCsv.h"
 #include "SimulatedSensor.h"
+#include "../support/FifoFile.h"
 
 namespace {
 
@@ -64,6 +65,11 @@ TEST(CaptureCli, CapturesThenDecodesTheFile) {
     EXPECT_EQ(toStdout.out.count('\n'), frameCount + 1);
     EXPECT_TRUE(toStdout.err.startsWith("frames: "));
     EXPECT_EQ(RunCli({"decode", home.filePath("missing.dat")}).exitCode, 7);
+    const QString fifo = home.filePath("fifo.dat");
+    ASSERT_TRUE(quenta_test::MakeFifo(fifo.toStdString()));
+    const CliRun fromFifo = RunCli({"decode", fifo});
+    EXPECT_EQ(fromFifo.exitCode, 7);
+    EXPECT_TRUE(fromFifo.err.contains("not a regular file (a FIFO)")) << fromFifo.err.toStdString();
     EXPECT_EQ(RunCli({"capture", QString::fromStdString(sensor.devicePath()), "--seconds", "0"}).exitCode, 2);
     sensor.stop();
 }

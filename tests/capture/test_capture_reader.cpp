@@ -4,6 +4,7 @@
 
 #include "CaptureReader.h"
 #include "CaptureTestUtil.h"
+#include "../support/FifoFile.h"
 
 using namespace frames_test;
 using namespace capture_test;
@@ -88,6 +89,13 @@ TEST(CaptureReader, MissingFileAndStopRequest) {
     EXPECT_EQ(missing.reports, 0u);
 
     QTemporaryDir dir;
+    const std::string fifo = dir.filePath("fifo.dat").toStdString();
+    ASSERT_TRUE(quenta_test::MakeFifo(fifo));
+    CaptureLoadResult fromFifo;
+    ASSERT_TRUE(quenta_test::ReturnsWithoutBlocking(fifo, [&] { fromFifo = reader.Load(fifo, listener); }));
+    EXPECT_FALSE(fromFifo.opened);
+    EXPECT_EQ(fromFifo.openError, "not a regular file (a FIFO)");
+
     const std::string path = dir.filePath("s.dat").toStdString();
     Bytes s;
     for (int i = 0; i < 100; ++i) AppendReportFrame(s, 1, 1);

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "RadarReport.h"
+#include "../support/FifoFile.h"
 
 namespace {
 
@@ -77,10 +78,12 @@ TEST_F(AnalyzeCliTest, AllGatesWithTheDefaultSlice) {
 
 TEST_F(AnalyzeCliTest, BadArgumentsAndFilesAreRefusedWithAClearLine) {
     const QString in = QString::fromStdString(Path("in.dat")), csv = QString::fromStdString(Path("x.csv"));
+    const QString fifo = QString::fromStdString(Path("fifo"));
+    ASSERT_TRUE(quenta_test::MakeFifo(fifo.toStdString()));
     struct Case {
         QStringList args;
         int exitCode;
-        const char* text;
+        QString text;
     };
     const Case cases[] = {
         {{"analyze", in}, 2, "usage:"},
@@ -90,6 +93,8 @@ TEST_F(AnalyzeCliTest, BadArgumentsAndFilesAreRefusedWithAClearLine) {
         {{"analyze", in, "--scan-time", "abc", "--csv", csv}, 2, "--scan-time needs"},
         {{"analyze", in, "--scan-time", "0.01", "--csv", csv}, 2, "not one whole frame"},
         {{"analyze", QString::fromStdString(Path("missing.dat")), "--csv", csv}, 7, "cannot open"},
+        {{"analyze", fifo, "--csv", csv}, 7, "cannot open " + fifo + ": not a regular file (a FIFO)"},
+        {{"analyze", in, "--params", fifo, "--csv", csv}, 7, "parameter file"},
         {{"analyze", in, "--params", QString::fromStdString(Path("missing.xml")), "--csv", csv}, 7, "parameter file"},
         {{"analyze", in, "--csv", QString::fromStdString(Path("no/such/dir/x.csv"))}, 7, "cannot create"},
     };

@@ -12,6 +12,7 @@
 #include "Korvel_Common.h"
 #include "ParamFile.h"
 #include "ParameterFields.h"
+#include "../support/FifoFile.h"
 
 namespace {
 
@@ -91,8 +92,16 @@ TEST_F(ParamFileTest, TextIsConvertedAsFarAsItIsANumber) {
     EXPECT_EQ(params.ObjectDisappearDelayTime, 25u);
 }
 
+std::string NestedParamFile(int depth) {
+    std::string text = "<RadarParam DetectRangeMax=\"1.0\">";
+    for (int i = 1; i < depth; ++i) text += "<a>";
+    for (int i = 1; i < depth; ++i) text += "</a>";
+    return text + "</RadarParam>";
+}
+
 TEST_F(ParamFileTest, UnusableFilesLeaveTheSetUnchanged) {
     const std::pair<const char*, std::string> cases[] = {
+        {"nested too deep", Write("deep.xml", NestedParamFile(kMaxXmlDepth + 1))},
         {"missing", PathOf("missing.xml")},
         {"empty", Write("empty.xml", "")},
         {"malformed", Write("bad.xml", "<RadarParam DetectRangeMax=\"1.0\"")},
@@ -103,6 +112,36 @@ TEST_F(ParamFileTest, UnusableFilesLeaveTheSetUnchanged) {
         ParameterSet params = Distinct();
         EXPECT_FALSE(LoadParameterFile(path, params)) << what;
         ExpectSame(params, Distinct());
+    }
+}
+
+TEST_F(ParamFileTest, AFifoIsRefusedAtOnceWithTheReason) {
+    const std::string fifo = PathOf("fifo.xml");
+    ASSERT_TRUE(quenta_test::MakeFifo(fifo));
+    ParameterSet params = Distinct();
+    bool loaded = true;
+    std::string error;
+    ASSERT_TRUE(quenta_test::ReturnsWithoutBlocking(fifo, [&] { loaded = LoadParameterFile(fifo, params, &error); }));
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(error, "not a regular file (a FIFO)");
+    ExpectSame(params, Distinct());
+}
+
+// Saving onto a file that cannot be read as XML writes a new file and keeps the old one aside.
+TEST_F(ParamFileTest, SavingOverAnUnreadableFileKeepsItAsBad) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"too deep", NestedParamFile(10000)},
+        {"malformed", "<RadarParam DetectRangeMax=\"1.0\""},
+    };
+    for (const auto& [what, content] : cases) {
+        SCOPED_TRACE(what);
+        const std::string path = Write("kept.xml", content);
+        ASSERT_TRUE(SaveParameterFile(path, Distinct()));
+        EXPECT_EQ(Read(path + ".bad"), content);
+        EXPECT_LT(Read(path).size(), 4096u);
+        ParameterSet loaded;
+        ASSERT_TRUE(LoadParameterFile(path, loaded));
+        ExpectSame(loaded, Distinct());
     }
 }
 

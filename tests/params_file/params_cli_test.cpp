@@ -8,6 +8,7 @@
 
 #include "ParamFile.h"
 #include "SimulatedSensor.h"
+#include "../support/FifoFile.h"
 
 namespace {
 
@@ -64,6 +65,23 @@ TEST_F(ParamsXmlCli, GetSavesTheSensorSetAsAParameterFile) {
     EXPECT_EQ(sensor.mode(), quenta_sim::kModeFunction);
 }
 
+// Onto an existing file nested far too deep: a fresh file, the old one kept aside.
+TEST_F(ParamsXmlCli, GetOntoADeeplyNestedFileKeepsItAside) {
+    std::string deep = "<RadarParam>";
+    for (int i = 0; i < 10000; ++i) deep += "<a>";
+    for (int i = 0; i < 10000; ++i) deep += "</a>";
+    deep += "</RadarParam>";
+    const QString path = File("deep.xml", deep.c_str());
+    const CliRun run = Run({"params", "get", Port(), "--xml", path});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    QFile aside(path + ".bad");
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll().toStdString(), deep);
+    EXPECT_LT(QFile(path).size(), 4096);
+    ParameterSet params;
+    EXPECT_TRUE(LoadParameterFile(path.toStdString(), params));
+}
+
 TEST_F(ParamsXmlCli, SetWritesAPartialFileAndKeepsTheOtherFields) {
     const QString path = File("partial.xml", "<radarparam detectrangemax=\"6.3\" TriggerGate2Threshold=\"40\"/>");
     const CliRun run = Run({"params", "set", Port(), "--xml", path});
@@ -114,6 +132,14 @@ TEST_F(ParamsXmlCli, UnusableFilesFailBeforeTheSensorIsTouched) {
         EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
         EXPECT_TRUE(sensor.receivedWords().empty());
     }
+    const QString fifo = home.filePath("fifo.xml");
+    ASSERT_TRUE(quenta_test::MakeFifo(fifo.toStdString()));
+    sensor.clearReceived();
+    const CliRun fromFifo = Run({"params", "set", Port(), "--xml", fifo});
+    EXPECT_EQ(fromFifo.exitCode, 7);
+    EXPECT_TRUE(fromFifo.err.contains("not a regular file (a FIFO)")) << fromFifo.err.toStdString();
+    EXPECT_TRUE(sensor.receivedWords().empty());
+
     const CliRun run = Run({"params", "get", Port(), "--xml", home.filePath("no-such-folder/p.xml")});
     EXPECT_EQ(run.exitCode, 7);
     EXPECT_TRUE(run.err.contains("cannot write")) << run.err.toStdString();

@@ -2,6 +2,7 @@
 
 #include "AppConfig.h"
 #include "SettingsTestUtil.h"
+#include "../support/FifoFile.h"
 
 using namespace settings_test;
 
@@ -67,4 +68,75 @@ TEST(AppConfig, MalformedFileIsReplacedWithTheValuesInUse) {
     int64_t baud = 0;
     EXPECT_TRUE(GetAppConfigRoot().ReadInteger("BaudRate", baud));
     EXPECT_EQ(baud, 115200);
+}
+
+namespace {
+std::string Nested(int depth) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += i == 0 ? "<AppConfig BaudRate=\"9600\">" : "<a>";
+    for (int i = depth - 1; i >= 0; --i) text += i == 0 ? "</AppConfig>" : "</a>";
+    return text;
+}
+
+// Debug lines while a test runs.
+struct LogLines {
+    LogLines() { DbgOutputAddCallback(&LogLines::Add, this); }
+    ~LogLines() { DbgOutputDelCallback(&LogLines::Add, this); }
+    static void Add(void* self, int, const char* text, size_t count) {
+        static_cast<LogLines*>(self)->text.append(text, count);
+    }
+    std::string text;
+};
+}  // namespace
+
+// A file the load refuses starts the run with defaults and is kept beside the new one, never
+// overwritten; a depth at the limit is still an ordinary file.
+TEST(AppConfig, RefusedFilesAreKeptAsideAndTheRunUsesDefaults) {
+    struct Case {
+        const char* name;
+        std::string content;
+        const char* reason;  // in the log line
+    };
+    const Case cases[] = {
+        {"malformed", "<AppConfig BaudRate=\"9600\"", "malformed XML"},
+        {"one level too deep", Nested(kMaxXmlDepth + 1), "deeper than 64 levels"},
+        {"10^5 levels", Nested(100000), "deeper than 64 levels"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTempHome home;
+        const std::string path = home.File("appConfig.xml");
+        WriteAll(path, c.content);
+        LogLines log;
+        EXPECT_FALSE(LoadAppConfig());
+        EXPECT_NE(log.text.find("Settings file " + path + " refused (" ), std::string::npos) << log.text;
+        EXPECT_NE(log.text.find(c.reason), std::string::npos) << log.text;
+        int64_t baud = 115200;
+        EXPECT_FALSE(GetAppConfigRoot().ReadInteger("BaudRate", baud));  // the default stays
+        GetAppConfigSection("ObjectInfo").SetAttributeInt64("SaveRadarData", 1);
+        ASSERT_TRUE(SaveAppConfigIfModified());
+        EXPECT_EQ(ReadAll(path + ".bad"), c.content);
+        ASSERT_TRUE(LoadAppConfig());
+        EXPECT_FALSE(GetAppConfigSection("ObjectInfo").IsEmpty());
+    }
+
+    CTempHome home;
+    WriteAll(home.File("appConfig.xml"), Nested(kMaxXmlDepth));
+    ASSERT_TRUE(LoadAppConfig());
+    int64_t baud = 0;
+    EXPECT_TRUE(GetAppConfigRoot().ReadInteger("BaudRate", baud));
+    EXPECT_EQ(baud, 9600);
+}
+
+TEST(AppConfig, AFifoInPlaceOfTheFileIsRefusedAtOnce) {
+    CTempHome home;
+    const std::string path = home.File("appConfig.xml");
+    ASSERT_TRUE(quenta_test::MakeFifo(path));
+    LogLines log;
+    bool loaded = true;
+    ASSERT_TRUE(quenta_test::ReturnsWithoutBlocking(path, [&] { loaded = LoadAppConfig(); }));
+    EXPECT_FALSE(loaded);
+    EXPECT_NE(log.text.find("not a regular file (a FIFO)"), std::string::npos) << log.text;
+    GetAppConfigSection("ObjectInfo").SetAttributeInt64("SaveRadarData", 1);
+    ASSERT_TRUE(quenta_test::ReturnsWithoutBlocking(path, [] { SaveAppConfigIfModified(); }));
 }
