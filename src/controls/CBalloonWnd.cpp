@@ -22,15 +22,23 @@ QString Unified(const std::string& text) {
     return QString::fromStdString(text).replace(QLatin1String("\r\n"), QLatin1String("\n"));
 }
 
-// Size of a text drawn as one block (gap -1 or less) or line by line gap pixels apart.
-QSize MeasureText(const QFont& font, const QString& text, int gap) {
+constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+
+// Size of a text wrapped to maxWidth, drawn as one block (gap -1 or less) or line by line gap
+// pixels apart.
+QSize MeasureText(const QFont& font, const QString& text, int gap, int maxWidth) {
     if (text.isEmpty()) return {};
     const QFontMetrics metrics(font);
-    if (gap <= 0) return metrics.boundingRect(QRect(0, 0, 4000, 4000), Qt::AlignLeft | Qt::AlignTop, text).size();
+    const QRect room(0, 0, maxWidth, 100000);
+    if (gap <= 0) return metrics.boundingRect(room, kTextFlags, text).size();
     const QStringList lines = text.split(QLatin1Char('\n'));
-    int width = 0;
-    for (const QString& line : lines) width = std::max(width, metrics.horizontalAdvance(line));
-    return {width, static_cast<int>(lines.size()) * metrics.height() + gap * static_cast<int>(lines.size() - 1)};
+    int width = 0, height = gap * static_cast<int>(lines.size() - 1);
+    for (const QString& line : lines) {
+        const QRect box = metrics.boundingRect(room, kTextFlags, line.isEmpty() ? QStringLiteral(" ") : line);
+        width = std::max(width, box.width());
+        height += box.height();
+    }
+    return {width, height};
 }
 
 void DrawText(QPainter& painter, const QFont& font, const QColor& colour, const QRect& rect, const QString& text,
@@ -38,14 +46,16 @@ void DrawText(QPainter& painter, const QFont& font, const QColor& colour, const 
     painter.setFont(font);
     painter.setPen(colour);
     if (gap <= 0) {
-        painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop, text);
+        painter.drawText(rect, kTextFlags, text);
         return;
     }
-    const int lineHeight = QFontMetrics(font).height();
+    const QFontMetrics metrics(font);
     int y = rect.top();
     for (const QString& line : text.split(QLatin1Char('\n'))) {
-        painter.drawText(QRect(rect.left(), y, rect.width(), lineHeight), Qt::AlignLeft | Qt::AlignTop, line);
-        y += lineHeight + gap;
+        const int height =
+            metrics.boundingRect(QRect(0, 0, rect.width(), 100000), kTextFlags, line.isEmpty() ? " " : line).height();
+        painter.drawText(QRect(rect.left(), y, rect.width(), height), kTextFlags, line);
+        y += height + gap;
     }
 }
 
@@ -138,6 +148,9 @@ void CBalloonWnd::Show(const QString& title, const QString& text, int icon, QWid
     setWindowOpacity(1.0);
     m_mouseInside = false;
     m_tickTimer.start();
+    // A balloon comes and goes by itself: assistive technology is told at once.
+    QAccessibleEvent alert(this, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
 }
 
 void CBalloonWnd::HideMessage(int key) {
@@ -165,6 +178,15 @@ void CBalloonWnd::Hide() {
 }
 
 QRect CBalloonWnd::CloseButtonRect() const { return ToQRect(BalloonCloseButton(m_size, m_placement.above)); }
+
+QString CBalloonWnd::AccessibleTitle() const {
+    for (const BalloonMessage& m : Messages()) {
+        if (m.remainingMs <= 0) continue;
+        const QString title = Unified(m.title).simplified();
+        return title.isEmpty() ? Unified(m.text).simplified() : title;
+    }
+    return {};
+}
 
 QString CBalloonWnd::AccessibleText() const {
     QStringList parts;
@@ -227,15 +249,17 @@ void CBalloonWnd::Relayout() {
     {
         CAutoBaseLock lock(m_lock);
         std::vector<BalloonMessage>& messages = m_messages.Messages();
+        const QScreen* screen = m_anchorWindow ? m_anchorWindow->screen() : this->screen();
+        const QRect screenRect = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+        // Icon column, text column and the close button's margin must fit beside the text.
+        const int maxTextWidth = std::max(120, std::min(kBalloonMaxTextWidth, screenRect.width() - 100));
         std::vector<BalloonTextSize> sizes;
         for (const BalloonMessage& m : messages) {
-            const QSize title = MeasureText(TitleFont(), Unified(m.title), m.titleLineGap);
-            const QSize text = MeasureText(BodyFont(), Unified(m.text), m.textLineGap);
+            const QSize title = MeasureText(TitleFont(), Unified(m.title), m.titleLineGap, maxTextWidth);
+            const QSize text = MeasureText(BodyFont(), Unified(m.text), m.textLineGap, maxTextWidth);
             sizes.push_back({title.width(), title.height(), text.width(), text.height()});
         }
         m_size = LayoutBalloon(messages, sizes);
-        const QScreen* screen = m_anchorWindow ? m_anchorWindow->screen() : this->screen();
-        const QRect screenRect = screen ? screen->geometry() : QRect(0, 0, 1920, 1080);
         const QRect moved = AnchorWindowRect();
         const QPoint delta = moved.isNull() ? QPoint() : moved.topLeft() - m_anchorWindowRectAtShow.topLeft();
         m_placement = PlaceBalloon(ToBalloonRect(m_anchorRect), ToBalloonRect(screenRect), m_size, delta.x(),

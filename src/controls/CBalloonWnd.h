@@ -35,7 +35,9 @@ public:
     bool TickRunning() const { return m_tickTimer.isActive(); }
     bool FadeRunning() const { return m_fadeTimer.isActive(); }
     QRect CloseButtonRect() const;
-    // Titles and texts of the messages shown, for assistive technology.
+    // For assistive technology: the newest message's title (its text when it has none), and the
+    // titles and texts of all messages shown.
+    QString AccessibleTitle() const;
     QString AccessibleText() const;
 
     // The timers' bodies; public so a test can step them without waiting.

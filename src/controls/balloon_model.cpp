@@ -86,21 +86,21 @@ BalloonSize LayoutBalloon(std::vector<BalloonMessage>& messages, const std::vect
     return size;
 }
 
-BalloonPlacement PlaceBalloon(const BalloonRect& anchor, const BalloonRect& screen, BalloonSize size, int dx,
+BalloonPlacement PlaceBalloon(const BalloonRect& anchorAtShow, const BalloonRect& screen, BalloonSize size, int dx,
                               int dy) {
+    const BalloonRect anchor{anchorAtShow.left + dx, anchorAtShow.top + dy, anchorAtShow.right + dx,
+                             anchorAtShow.bottom + dy};
     BalloonPlacement p;
     p.centred = anchor.left + size.width - kBalloonPointerWidth >= screen.right;
-    if (p.centred) {
-        p.x = anchor.left - size.width / 2;
-        p.pointerX = size.width / 2;
-    } else {
-        p.x = anchor.left - kBalloonPointerWidth;
-        p.pointerX = kBalloonPointerWidth;
-    }
+    p.x = p.centred ? anchor.left - size.width / 2 : anchor.left - kBalloonPointerWidth;
     p.above = anchor.bottom + size.height >= screen.bottom;
     p.y = p.above ? anchor.top - 2 - size.height : anchor.bottom + 2;
-    p.x += dx;
-    p.y += dy;
+    // The whole balloon, close button included, stays on the screen; the pointer moves along the
+    // body to keep touching the anchor, short of the rounded corners.
+    p.x = std::max(std::min(p.x, screen.right - size.width), screen.left);
+    p.y = std::max(std::min(p.y, screen.bottom - size.height), screen.top);
+    p.pointerX = std::clamp(anchor.left - p.x, kBalloonPointerInset,
+                            std::max(kBalloonPointerInset, size.width - kBalloonPointerWidth - kBalloonPointerInset));
     return p;
 }
 

@@ -29,7 +29,10 @@ constexpr int kBalloonDisplayMs = 3000;
 constexpr int kBalloonTickMs = 100;
 constexpr int kBalloonPointerHeight = 20;
 constexpr int kBalloonPointerWidth = 20;
+constexpr int kBalloonPointerInset = 8;  // nearest the pointer comes to a side of the body
 constexpr int kBalloonMouseLeaveMinMs = 2000;
+// Widest text column: longer texts wrap (the screen may make it narrower).
+constexpr int kBalloonMaxTextWidth = 380;
 constexpr int kBalloonFadeStep = 17;
 
 // Messages, newest first.
@@ -84,8 +87,9 @@ struct BalloonPlacement {
     bool operator==(const BalloonPlacement&) const = default;
 };
 
-// anchor in screen coordinates; screen is the full screen; (dx, dy) how far the anchor window
-// has moved since the balloon was shown.
+// anchor in screen coordinates; screen is the screen's available area; (dx, dy) how far the
+// anchor window has moved since the balloon was shown. The balloon lies inside screen whenever
+// it fits.
 BalloonPlacement PlaceBalloon(const BalloonRect& anchor, const BalloonRect& screen, BalloonSize size, int dx = 0,
                               int dy = 0);
 

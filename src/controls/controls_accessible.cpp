@@ -1,6 +1,7 @@
 #include "controls_accessible.h"
 
 #include <QAccessibleWidget>
+#include <QApplication>
 
 #include "CASkinButton.h"
 #include "CBalloonWnd.h"
@@ -64,13 +65,18 @@ public:
     }
 };
 
+// An alert window of its own: a child of the application, as the screen reader finds it among
+// the top-level windows, not of the control it points at.
 class BalloonAccessible : public QAccessibleWidget {
 public:
-    explicit BalloonAccessible(CBalloonWnd* balloon) : QAccessibleWidget(balloon, QAccessible::ToolTip) {}
+    explicit BalloonAccessible(CBalloonWnd* balloon) : QAccessibleWidget(balloon, QAccessible::AlertMessage) {}
+    CBalloonWnd* balloon() const { return static_cast<CBalloonWnd*>(widget()); }
     QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Name) return static_cast<CBalloonWnd*>(widget())->AccessibleText();
+        if (t == QAccessible::Name) return balloon()->AccessibleTitle();
+        if (t == QAccessible::Description) return balloon()->AccessibleText();
         return QAccessibleWidget::text(t);
     }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(qApp); }
 };
 
 QAccessibleInterface* Factory(const QString&, QObject* object) {

@@ -38,9 +38,10 @@ constexpr StringEntry kEntries[] = {
     // Data storage
     {10120, "Data Storage", "数据存储"},
     {10121,
-     "Data storage is enabled. The estimated data storage speed is %s bytes per hour. Please ensure there is "
+     // The size text carries its unit ("3.39 MB").
+     "Data storage is enabled. The estimated data storage speed is %s per hour. Please ensure there is "
      "sufficient disk space.",
-     "数据存储已开启，预计数据存储速度为每小时 %s 字节，请确保磁盘空间充足。"},
+     "数据存储已开启，预计数据存储速度为每小时 %s，请确保磁盘空间充足。"},
 
     // Parameter page
     {10150, "Succeed reading parameters", "读取参数成功"},

@@ -45,7 +45,7 @@ TEST_F(CapturePageTest, CaptureSlicesEvery140FramesAndHidingThePageStopsIt) {
     FormatFileSizeW(3553200, size);
     ASSERT_EQ(page->notices.size(), 1);
     EXPECT_TRUE(page->notices[0].startsWith("Data Storage: Data storage is enabled."));
-    EXPECT_TRUE(page->notices[0].contains(QString::fromStdString("speed is " + size + " bytes per hour")));
+    EXPECT_TRUE(page->notices[0].contains(QString::fromStdString("speed is " + size + " per hour.")));
 
     ASSERT_TRUE(Pump([&] { return p.Run().Files().size() >= 3; }));
     p.hide();

@@ -107,9 +107,21 @@ TEST(BalloonLayout, PlacementAgainstTheScreenEdges) {
         {"near the right edge: centred on the anchor", {1800, 300, 1804, 320}, 0, 0, {1700, 322, false, true, 100}},
         {"right edge reached exactly", {1740, 300, 1744, 320}, 0, 0, {1640, 322, false, true, 100}},
         {"anchor window moved", {500, 300, 504, 320}, 7, -3, {487, 319, false, false, 20}},
+        {"centred would run off the right: moved in, pointer follows", {1900, 300, 1904, 320}, 0, 0,
+         {1720, 322, false, true, 172}},
+        {"at the left edge: moved in", {5, 300, 9, 320}, 0, 0, {0, 322, false, false, 8}},
+        {"no room above or below a tall anchor: kept on screen", {500, 50, 504, 1070}, 0, 0,
+         {480, 0, true, false, 20}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PlaceBalloon(c.anchor, screen, size, c.dx, c.dy), c.expected) << c.name;
+    // A second screen to the right, starting below the first one's top.
+    const BalloonRect second{1920, 100, 3840, 1180};
+    const BalloonPlacement p = PlaceBalloon({1925, 1150, 1929, 1170}, second, size);
+    EXPECT_TRUE(p.above);
+    EXPECT_EQ(p.x, 1920);
+    EXPECT_EQ(p.y, 1150 - 2 - 100);
+    EXPECT_EQ(p.pointerX, 8);
 }
 
 TEST(BalloonLayout, CloseButtonAndPointerFollowThePlacement) {

@@ -1,8 +1,12 @@
 #include <QAccessible>
 #include <QEnterEvent>
+#include <QFontMetrics>
 #include <QScreen>
 
+#include <cstdlib>
+
 #include "CBalloonWnd.h"
+#include "CColorStatic.h"
 #include "widget_fixture.h"
 
 namespace {
@@ -42,7 +46,7 @@ TEST_F(Balloon, TwoKeyedMessagesNewestOnTopExpireThenFade) {
     const BalloonMessage& top = balloon->Messages()[0];
     const BalloonMessage& below = balloon->Messages()[1];
     EXPECT_LT(top.textRect.bottom, below.titleRect.top);
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(balloon)->text(QAccessible::Name),
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(balloon)->text(QAccessible::Description),
               "Input Error: second; Input Error: first");
 
     const int fullHeight = balloon->height();
@@ -131,6 +135,43 @@ TEST_F(Balloon, CloseButtonAndAHiddenAnchorHideIt) {
     anchor->hide();
     balloon->OnTick();
     EXPECT_FALSE(balloon->isVisible());
+}
+
+// A long text wraps to a column of sensible width, and the balloon stays on the screen's
+// available area whatever edge its anchor is near.
+TEST_F(Balloon, LongTextWrapsAndStaysOnTheScreen) {
+    const QRect screen = anchor->screen()->availableGeometry();
+    const QString longText = QString("Data storage is enabled. The estimated data storage speed is 3.39 MB per hour. "
+                                     "Please ensure there is sufficient disk space. ").repeated(3);
+    const QRect anchors[] = {QRect(screen.right() - 3, screen.top() + 40, 5, 20),
+                             QRect(screen.left() + 2, screen.bottom() - 25, 5, 20),
+                             QRect(screen.center(), QSize(5, 20))};
+    for (const QRect& at : anchors) {
+        balloon->Show("", longText, 0, anchor, at, 2);
+        const QRect shown = balloon->geometry();
+        EXPECT_TRUE(screen.contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width();
+        EXPECT_LE(shown.width(), kBalloonMaxTextWidth + 100);
+        EXPECT_GT(balloon->Messages()[0].textRect.Height(), 3 * QFontMetrics(ControlsFont(9)).height());
+        EXPECT_TRUE(screen.contains(balloon->CloseButtonRect().translated(shown.topLeft())));
+        const int tip = balloon->Placement().pointerX + shown.left();
+        // Kept on the screen, the pointer moves along the body towards the anchor.
+        EXPECT_LE(std::abs(tip - at.left()), kBalloonPointerWidth + kBalloonPointerInset);
+    }
+}
+
+// Assistive technology finds the balloon as an alert window among the application's windows.
+TEST_F(Balloon, AppearsToAssistiveTechnologyAsAnAlertWithTitleAndText) {
+    ShowMessage("Value must be below 12", 1, 2);
+    QAccessibleInterface* alert = QAccessible::queryAccessibleInterface(balloon);
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->role(), QAccessible::AlertMessage);
+    EXPECT_EQ(alert->text(QAccessible::Name), "Input Error");
+    EXPECT_EQ(alert->text(QAccessible::Description), "Input Error: Value must be below 12");
+    QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
+    EXPECT_EQ(alert->parent(), application);
+    bool listed = false;
+    for (int i = 0; i < application->childCount(); ++i) listed |= application->child(i) == alert;
+    EXPECT_TRUE(listed) << "not among the application's windows";
 }
 
 TEST_F(Balloon, RealTimersRunOutTheMessage) {

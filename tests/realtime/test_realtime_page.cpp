@@ -75,7 +75,7 @@ TEST_F(RealtimePageTest, PauseEndsTheWorkerAndStartOpensANewSaveFileWithTheStora
     FormatFileSizeW(141ull * 7 * 3600, size);
     ASSERT_EQ(p.Balloon()->Messages().size(), 1u);
     EXPECT_EQ(p.Balloon()->Messages()[0].key, 2);
-    EXPECT_NE(p.Balloon()->Messages()[0].text.find("speed is " + size + " bytes per hour"), std::string::npos);
+    EXPECT_NE(p.Balloon()->Messages()[0].text.find("speed is " + size + " per hour."), std::string::npos);
 
     ASSERT_TRUE(WaitReports(2));
     EXPECT_NE(p.Acquisition().SaveFilePath(), first);

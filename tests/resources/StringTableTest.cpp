@@ -39,7 +39,7 @@ TEST_F(StringTableTest, KeyEnglishTextsAreExact) {
         {10002, "Success"},
         {10104, "Failed to open device"},
         {10106, "Failed to set data transfer mode "},
-        {10121, "Data storage is enabled. The estimated data storage speed is %s bytes per hour. Please ensure there "
+        {10121, "Data storage is enabled. The estimated data storage speed is %s per hour. Please ensure there "
                 "is sufficient disk space."},
         {10233, "No.%.1fs Range: %.1f m"},
         {10333, "No. %.1fs Range: %.1f m"},
