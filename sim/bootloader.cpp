@@ -72,7 +72,10 @@ public:
             ctx.ack(request.word, 0, Value(kBootRunningModeBootloader));
         }, boot);
         sensor.addHandler(kBootReadPartitionInfo, value(&BootloaderOptions::partitionMask), boot);
-        sensor.addHandler(kBootReadDeviceId, value(&BootloaderOptions::deviceId), boot);
+        sensor.addHandler(kBootReadDeviceId, [this](SimContext& ctx, const Request& request) {
+            const BootloaderOptions options = Options();
+            ctx.ack(request.word, 0, Value(options.bootloaderDeviceId ? options.bootloaderDeviceId : options.deviceId));
+        }, boot);
         sensor.addHandler(kBootSendImageInfo, [this](SimContext& ctx, const Request& r) { OnImageInfo(ctx, r); }, boot);
         sensor.addHandler(kBootSendImageData, [this](SimContext& ctx, const Request& r) { OnImageData(ctx, r); }, boot);
     }

@@ -13,6 +13,8 @@ namespace quenta_sim {
 struct BootloaderOptions {
     uint32_t partitionMask = 0x3;       // App0 and App1 can be programmed
     uint32_t deviceId = 0x4B510001;
+    uint32_t bootloaderDeviceId = 0;    // answered by the bootloader; 0: deviceId (else another
+                                        // sensor seems to answer after the reset)
     uint32_t applicationMode = 2;       // running mode the application reports (2 App0, 4 App1)
     int refusedPacket = -1;             // serial number refused with status 1 and value 0x33
     // Line model for timing runs: 0 = acknowledge at once. Otherwise every packet's

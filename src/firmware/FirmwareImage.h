@@ -21,6 +21,10 @@ constexpr uint32_t kPacketHeaderBytes = 8;
 // A packet limit leaves this much for the packet header and the command framing.
 constexpr uint32_t kPacketOverheadBytes = 20;
 constexpr uint32_t kImageInfoBytes = 12;
+// The largest image that is ever sent, for local files and downloaded packages alike: larger
+// ones cannot be a partition's firmware (no command reports a partition's size), and at 115200
+// baud even this takes some 13 minutes.
+constexpr uint32_t kMaxFirmwareImageBytes = 8u << 20;
 
 // Fill bytes (0xFF) that extend an image to a multiple of 4 bytes.
 uint32_t ImageFillCount(uint32_t size);

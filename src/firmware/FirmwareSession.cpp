@@ -1,5 +1,7 @@
 #include "FirmwareSession.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -16,7 +18,8 @@ const FirmwareMessage kNote{kTextNote, false};
 // Releases the image read by ReadFileDataW on every path.
 class FileData {
 public:
-    explicit FileData(const std::string& path) : m_size(ReadFileDataW(path, &m_data)) {}
+    explicit FileData(const std::string& path)
+        : m_size(ReadFileDataW(path, &m_data, nullptr, kMaxFirmwareImageBytes)) {}
     ~FileData() {
         if (m_data)
             ReleaseFileData(m_data);
@@ -110,8 +113,14 @@ bool CFirmwareSession::GetFirmwareInfo(IFirmwareView& view) {
     return result;
 }
 
-bool CFirmwareSession::ResetIntoBootloader(const FirmwareSerialSettings& settings, uint32_t& value) {
+int CFirmwareSession::ResetIntoBootloader(IFirmwareView& view, const FirmwareSerialSettings& settings,
+                                          uint32_t& value) {
     EnterCommandMode(m_device, kFirmwareCommandMode);
+    // The bootloader that answers after the reset must belong to this sensor: an image is never
+    // sent to a device other than the one it was chosen for.
+    uint32_t idBefore = 0;
+    if (Command(kCmdReadDeviceId, nullptr, 0, idBefore, kBootCommandTimeoutMs) != 0)
+        return kTextDeviceIdFailed;
     Korvel_Interface_RadarDevice_Protocol_SendCommand_NoCheckAck(m_device, kCmdSoftwareReset, nullptr, 0);
     HQ_Sleep(kResetWaitMs);
     FirmwareSerialSettings boot = settings;
@@ -119,8 +128,16 @@ bool CFirmwareSession::ResetIntoBootloader(const FirmwareSerialSettings& setting
     boot.byteSize = 8;
     boot.parity = 0;
     boot.stopBits = 0;
-    return OpenPort(boot) && Command(kCmdReadRunningMode, nullptr, 0, value, kBootCommandTimeoutMs) == 0 &&
-           value == 1;
+    if (!OpenPort(boot) || Command(kCmdReadRunningMode, nullptr, 0, value, kBootCommandTimeoutMs) != 0 || value != 1)
+        return kTextResetFailed;
+    uint32_t idAfter = 0;
+    if (Command(kCmdReadDeviceId, nullptr, 0, idAfter, kBootCommandTimeoutMs) != 0)
+        return kTextDeviceIdFailed;
+    if (idAfter != idBefore) {
+        view.AppendLog(FirmwareTextF(kTextDeviceIdChanged, idAfter, idBefore));
+        return kTextDeviceIdChanged;
+    }
+    return 0;
 }
 
 bool CFirmwareSession::SendPackets(IFirmwareView& view, const uint8_t* image, uint32_t size, uint32_t chunk,
@@ -166,15 +183,28 @@ bool CFirmwareSession::DownloadFirmware(IFirmwareView& view, int partition, cons
             view.ShowMessage(FirmwareText(kTextChoosePartition), kNote);
             return;
         }
+        uint64_t fileSize = 0;
+        if (std::FILE* probe = OpenRegularFileForReading(path, nullptr, &fileSize))
+            std::fclose(probe);
+        if (fileSize > kMaxFirmwareImageBytes) {
+            view.ShowMessage(FirmwareTextF(kTextImageTooLarge, unsigned(std::min<uint64_t>(fileSize, UINT32_MAX)),
+                                           unsigned(kMaxFirmwareImageBytes)),
+                             kNote);
+            return;
+        }
         file = std::make_unique<FileData>(path);
         if (file->size() == 0) {
             view.ShowMessage(FirmwareText(kTextBinFileError), kNote);
             return;
         }
         uint32_t value = 0;
-        if (!m_inBootloader && !ResetIntoBootloader(settings, value)) {
-            view.AppendLog(FirmwareText(kTextResetFailed));
-            return;
+        if (!m_inBootloader) {
+            if (const int failure = ResetIntoBootloader(view, settings, value); failure != 0) {
+                if (failure == kTextDeviceIdFailed)
+                    view.AppendLog(FirmwareText(kTextDeviceIdFailed));
+                view.AppendLog(FirmwareText(kTextResetFailed));
+                return;
+            }
         }
         const uint32_t size = file->size();
         const uint32_t checksum = ImageChecksum(file->data(), size);

@@ -52,7 +52,8 @@ public:
 
 private:
     bool OpenPort(const FirmwareSerialSettings& settings);
-    bool ResetIntoBootloader(const FirmwareSerialSettings& settings, uint32_t& value);
+    // 0, or the text of the failure: kTextDeviceIdFailed, kTextResetFailed, kTextDeviceIdChanged.
+    int ResetIntoBootloader(IFirmwareView& view, const FirmwareSerialSettings& settings, uint32_t& value);
     bool SendPackets(IFirmwareView& view, const uint8_t* image, uint32_t size, uint32_t chunk, uint32_t& value);
     uint16_t Command(uint16_t word, const uint8_t* payload, uint32_t length, uint32_t& value, int timeoutMs);
 

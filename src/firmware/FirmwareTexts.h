@@ -31,6 +31,8 @@ enum FirmwareTextId : int {
     kTextDeviceId = 10421,
     kTextCurrentFirmware = 10422,
     kTextDeviceIdUnknown = 10423,
+    kTextImageTooLarge = 10424,
+    kTextDeviceIdChanged = 10425,
     kTextLogonFailed = 10431,
     kTextGetVersionFailed = 10432,
     kTextFetchFailed = 10433,

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
+
 #include "FirmwareImage.h"
 #include "firmware_test_support.h"
 
@@ -124,6 +127,53 @@ TEST_F(SensorFixture, ResetThatDoesNotReachTheBootloaderFails) {
     EXPECT_FALSE(session->DownloadFirmware(view, 0, WriteImage("image.bin", PatternImage(100))));
     EXPECT_TRUE(view.HasLog("Software-Reset Failed!\r\n"));
     EXPECT_EQ(quenta_sim::bootloaderRecord(*sensor).infoSize, 0u);
+}
+
+TEST_F(SensorFixture, OversizedLocalImageIsRefusedBeforeAnyReset) {
+    RecordingView view;
+    ASSERT_TRUE(session->GetFirmwareInfo(view));
+    const std::string path = WriteImage("huge.bin", {1, 2, 3});
+    std::filesystem::resize_file(path, kMaxFirmwareImageBytes + 1);
+    EXPECT_FALSE(session->DownloadFirmware(view, 0, path));
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_EQ(view.messages[0], "Bin file too large: 8388609 byte, at most 8388608 byte!");
+    EXPECT_EQ(quenta_sim::bootloaderRecord(*sensor).resets, 0);
+    EXPECT_FALSE(sensor->inCommandMode());
+}
+
+// The bootloader that answers after the reset must report the device id read before it;
+// otherwise nothing of the image is sent.
+TEST_F(SensorFixture, ResetIntoAnotherDevicesBootloaderSendsNothing) {
+    struct Case {
+        const char* name;
+        uint32_t bootloaderId;  // 0: the application's own
+        std::set<uint16_t> refusedWords;
+        int resets;
+        const char* log;
+    };
+    const Case cases[] = {
+        {"another device id", 0x4B510002, {}, 1,
+         "Device ID after the reset (0x4b510002) differs from the one before (0x4b510001), nothing sent!\r\n"},
+        {"no device id before the reset", 0, {quenta_sim::kBootReadDeviceId}, 0, "Failed to obtain device ID\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BootloaderOptions options;
+        options.bootloaderDeviceId = c.bootloaderId;
+        StartSensor({}, options);
+        RecordingView view;
+        session->SetPartition(0);
+        quenta_sim::Faults faults;
+        faults.refusedWords = c.refusedWords;
+        sensor->setFaults(faults);
+        EXPECT_FALSE(session->DownloadFirmware(view, 0, WriteImage("image.bin", PatternImage(300))));
+        EXPECT_TRUE(view.HasLog(c.log));
+        EXPECT_TRUE(view.HasLog("Software-Reset Failed!\r\n"));
+        const auto record = quenta_sim::bootloaderRecord(*sensor);
+        EXPECT_EQ(record.resets, c.resets);
+        EXPECT_EQ(record.infoSize, 0u);
+        EXPECT_TRUE(record.packetSerials.empty());
+    }
 }
 
 struct InfoCase {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "FirmwareImage.h"
 #include "OnlineFirmware.h"
 #include "firmware_test_support.h"
 #include "upgrade_test_support.h"
@@ -113,6 +114,19 @@ TEST_F(OnlineFirmwareTest, PackageWithoutThePartitionsImageIsRefused) {
     EXPECT_EQ(ChoosePackageImage(folder, 1, true), folder + "/APP0.bin");
     EXPECT_EQ(ChoosePackageImage(folder, -1, true), folder + "/APP0.bin");
     EXPECT_EQ(ChoosePackageImage(folder, 1, false), "");
+}
+
+// A package whose image unpacks far larger than any partition is refused before the reset.
+TEST_F(OnlineFirmwareTest, OversizedImageOfAPackageIsRefusedBeforeAnyReset) {
+    Serve({{"v1.0.3", {{"APP0.bin", std::vector<uint8_t>(kMaxFirmwareImageBytes + 1, 0x5A)}}}});
+    RecordingView view;
+    ASSERT_TRUE(session->GetFirmwareInfo(view));
+    EXPECT_FALSE(GetAndDownload(*session, view, "v1.0.3", nullptr));
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_EQ(view.messages[0], "Bin file too large: 8388609 byte, at most 8388608 byte!");
+    const auto record = quenta_sim::bootloaderRecord(*sensor);
+    EXPECT_EQ(record.resets, 0);
+    EXPECT_EQ(record.infoSize, 0u);
 }
 
 struct BadPackage {
