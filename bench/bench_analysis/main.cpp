@@ -1,7 +1,8 @@
 // bench_analysis: a capture of 604,800 frames (86400 s at 7 frames per second) loaded into the
-// capture page's arrays and charts, against the bare scan of the same file by the frame scanner;
-// the cost of one drag step over the loaded slice; peak resident memory after the load.
-// Prints `name: value` lines.
+// capture page's arrays and charts, against the bare scan of the same file by the frame scanner:
+// the first load into a freshly opened page; the cost of one drag step over the loaded slice, and
+// of the same step over a slice four times longer; the peak resident memory a load adds, over the
+// arrays' bytes, for the scan into the arrays alone and for the page. Prints `name: value` lines.
 #include <QApplication>
 #include <QEventLoop>
 #include <QElapsedTimer>
@@ -14,6 +15,8 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -75,6 +78,24 @@ double ResidentMiB(const char* key) {
         if (line.rfind(prefix, 0) == 0)
             return std::stod(line.substr(prefix.size())) / 1024.0;
     return 0.0;
+}
+
+// The peak resident memory starts again from what is resident now.
+void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// A file of copies copies of the capture at path.
+void RepeatCapture(const std::string& path, const std::string& repeated, int copies) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream out(repeated, std::ios::binary);
+    for (int i = 0; i < copies; ++i)
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+void UseSlice(int seconds) {
+    const std::string config =
+        "<AppConfig><DataProcess ScanTime=\"" + std::to_string(seconds) + "\" RadarDataFPS=\"7\"/></AppConfig>";
+    GetAppConfig().LoadBuffer(config.data(), config.size());
 }
 
 double BareScanSeconds(const std::string& path) {
@@ -141,6 +162,18 @@ double DragStepP95Ms(CBenchPage& page) {
     return ms[size_t(std::ceil(0.95 * ms.size())) - 1];
 }
 
+// The drag step's p95 with the window zoomed in once (Ctrl+wheel at the plot's centre), so that
+// every step moves it.
+double ZoomedDragStepP95Ms(CBenchPage& page) {
+    CWaveWnd* motion = page.Chart(CDataProcessDlg::IDC_MOTION_CHART);
+    const WaveRect plot = motion->GetPlotRect();
+    const QPoint centre((plot.left + plot.right) / 2, (plot.top + plot.bottom) / 2);
+    QWheelEvent wheel(QPointF(centre), motion->mapToGlobal(QPointF(centre)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(motion, &wheel);
+    return DragStepP95Ms(page);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -149,66 +182,78 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QTemporaryDir home;
     SetProgramPathOverride(home.path().toStdString());
-    const char config[] = "<AppConfig><DataProcess ScanTime=\"86400\" RadarDataFPS=\"7\"/></AppConfig>";
-    GetAppConfig().LoadBuffer(config, sizeof(config) - 1);
+    UseSlice(86400);
     const std::string path = home.filePath("day.dat").toStdString();
     WriteCapture(path);
-
     const double bare = BareScanSeconds(path);
+
     // The scan into the arrays alone, without the page: what the arrays themselves cost.
-    double arraysOnly = 1e30;
+    double arraysOnly = 0, scanPeakRatio = 0;
     {
+        ResetPeakMemory();
+        const double before = ResidentMiB("VmRSS:");
         CNoiseScan scan;
+        const auto start = std::chrono::steady_clock::now();
         scan.Resize(kFrames);
-        for (int run = 0; run < kRuns + 1; ++run) {
-            const auto start = std::chrono::steady_clock::now();
-            scan.BeginFile();
-            scan.SetPublishEachFrame(false);
-            CCaptureFileReader reader;
-            reader.Load(path, scan, kFrames);
-            scan.Flush();
-            arraysOnly = std::min(arraysOnly,
-                                  std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        }
+        scan.SetPublishEachFrame(false);
+        CCaptureFileReader reader;
+        reader.Load(path, scan, kFrames);
+        scan.Flush();
+        arraysOnly = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        scanPeakRatio = (ResidentMiB("VmHWM:") - before) / (scan.ArrayBytes() / (1024.0 * 1024.0));
     }
-    const double baseline = ResidentMiB("VmRSS:");
-    CBenchPage page;
-    page.file = QString::fromStdString(path);
-    page.resize(1240, 600);
-    page.show();
+
+    // The first load into a page opened for it.
+    auto page = std::make_unique<CBenchPage>();
+    page->file = QString::fromStdString(path);
+    page->resize(1240, 600);
+    page->show();
     QApplication::processEvents();
-    double load = LoadSeconds(page);
+    ResetPeakMemory();
+    const double baseline = ResidentMiB("VmRSS:");
+    const double firstLoad = LoadSeconds(*page);
     const double peak = ResidentMiB("VmHWM:");
-    const double arrays = page.Scan().ArrayBytes() / (1024.0 * 1024.0);
-    // Interleaved, so that a busy moment of the machine weighs on both figures alike.
-    double bareBest = bare;
-    for (int run = 1; run < 2 * kRuns; ++run) {
-        load = std::min(load, LoadSeconds(page));
-        bareBest = std::min(bareBest, BareScanSeconds(path));
-    }
-    if (page.Scan().FrameCount() != kFrames)
-        std::fprintf(stderr, "the page loaded %d frames\n", page.Scan().FrameCount());
+    const double arrays = page->Scan().ArrayBytes() / (1024.0 * 1024.0);
+    if (page->Scan().FrameCount() != kFrames)
+        std::fprintf(stderr, "the page loaded %d frames\n", page->Scan().FrameCount());
+    double warmLoad = 1e30;
+    for (int run = 0; run < kRuns; ++run)
+        warmLoad = std::min(warmLoad, LoadSeconds(*page));
 
-    const double wholeP95 = DragStepP95Ms(page);
-    // Zoomed in once, so that every step actually moves the window.
-    CWaveWnd* motion = page.Chart(CDataProcessDlg::IDC_MOTION_CHART);
-    const WaveRect plot = motion->GetPlotRect();
-    const QPoint centre((plot.left + plot.right) / 2, (plot.top + plot.bottom) / 2);
-    QWheelEvent wheel(QPointF(centre), motion->mapToGlobal(QPointF(centre)), QPoint(), QPoint(0, 120), Qt::NoButton,
-                      Qt::ControlModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(motion, &wheel);
-    const double zoomedP95 = DragStepP95Ms(page);
+    const double wholeP95 = DragStepP95Ms(*page);
+    const double zoomedP95 = ZoomedDragStepP95Ms(*page);
+    page.reset();
 
-    std::printf("bare_scan_s: %.4f\n", bareBest);
+    // The same step over a slice four times as long.
+    UseSlice(4 * 86400);
+    const std::string longPath = home.filePath("four-days.dat").toStdString();
+    RepeatCapture(path, longPath, 4);
+    auto longPage = std::make_unique<CBenchPage>();
+    longPage->file = QString::fromStdString(longPath);
+    longPage->resize(1240, 600);
+    longPage->show();
+    QApplication::processEvents();
+    LoadSeconds(*longPage);
+    if (longPage->Scan().FrameCount() != 4 * kFrames)
+        std::fprintf(stderr, "the long page loaded %d frames\n", longPage->Scan().FrameCount());
+    const double longZoomedP95 = ZoomedDragStepP95Ms(*longPage);
+    longPage.reset();
+
+    std::printf("bare_scan_s: %.4f\n", bare);
     std::printf("scan_into_arrays_s: %.4f\n", arraysOnly);
-    std::printf("page_load_s: %.4f\n", load);
-    std::printf("load_vs_scan_ratio: %.3f\n", load / bareBest);
+    std::printf("first_page_load_s: %.4f\n", firstLoad);
+    std::printf("first_load_vs_scan_ratio: %.3f\n", firstLoad / bare);
+    std::printf("warm_page_load_s: %.4f\n", warmLoad);
+    std::printf("warm_load_vs_scan_ratio: %.3f\n", warmLoad / bare);
     std::printf("navigate_repaint_ms_p95: %.2f\n", zoomedP95);
     std::printf("navigate_repaint_ms_p95_whole_slice: %.2f\n", wholeP95);
+    std::printf("navigate_repaint_ms_p95_4x: %.2f\n", longZoomedP95);
+    std::printf("navigate_p95_ratio_4x: %.3f\n", longZoomedP95 / zoomedP95);
     std::printf("arrays_mb: %.1f\n", arrays);
-    std::printf("baseline_memory_mb: %.1f\n", baseline);
-    std::printf("peak_memory_mb: %.1f\n", peak);
-    std::printf("peak_memory_vs_arrays: %.3f\n", peak / arrays);
+    std::printf("page_memory_before_load_mb: %.1f\n", baseline);
+    std::printf("page_peak_memory_mb: %.1f\n", peak);
+    std::printf("peak_memory_ratio: %.3f\n", scanPeakRatio);
+    std::printf("gui_peak_memory_ratio: %.3f\n", (peak - baseline) / arrays);
     std::fflush(stdout);
     SetProgramPathOverride("");
     return 0;

@@ -67,6 +67,9 @@ bool CNoiseScan::Resize(int sliceLength) {
     if (sliceLength == m_length && (m_data || sliceLength == 0))
         return true;
     Drain();
+    // Readers drawing from the arrays hold the lock: they see either the old arrays or the new.
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_fileGeneration.fetch_add(1, std::memory_order_relaxed);
     m_data.reset();
     m_length = 0;
     m_accepted = 0;
@@ -91,6 +94,7 @@ void CNoiseScan::BeginFile() {
     const std::lock_guard<std::mutex> lock(m_mutex);
     m_accepted = 0;
     m_frameCount.store(0, std::memory_order_release);
+    m_fileGeneration.fetch_add(1, std::memory_order_relaxed);
 }
 
 void CNoiseScan::SetPublishEachFrame(bool on) {

@@ -76,6 +76,12 @@ public:
     const double* Motion(int gate) const { return Series(gate); }
     const double* Motionless(int gate) const { return Series(kRadarGateCount + gate); }
     const double* Range() const { return Series(2 * kRadarGateCount); }
+    // Series by index: the 16 motion series, the 16 motionless series, then the range series.
+    static constexpr int kRangeSeries = 2 * kRadarGateCount;
+    const double* SeriesData(int index) const { return Series(index); }
+    // Changes whenever published frames may be written again (a new file, new arrays); read it
+    // under ReadLock() to know that frames seen before are still those frames.
+    uint64_t FileGeneration() const { return m_fileGeneration.load(std::memory_order_relaxed); }
     // Bytes held by the arrays.
     uint64_t ArrayBytes() const { return uint64_t(m_length) * kSeriesCount * sizeof(double); }
 
@@ -116,6 +122,7 @@ private:
     bool m_publishEachFrame = true;
     bool m_alignedSeries = false;  // every array starts on a cache line
     std::atomic<int> m_frameCount{0};
+    std::atomic<uint64_t> m_fileGeneration{0};  // changed under m_mutex
     NoiseScanThresholds m_thresholds;
     mutable std::mutex m_mutex;
 };

@@ -6,42 +6,7 @@
 #include <cstring>
 #include <new>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace {
-
-// Smallest and largest of count (>= 1) samples. This loop is the whole cost of a long wave
-// (two waves of 604,800 samples per paint on the capture page), so it runs two lanes wide on
-// SSE2 with independent accumulators; NaN samples are passed over.
-void BucketMinMax(const double* p, int count, double& outMin, double& outMax)
-{
-    int j = 0;
-#if defined(__SSE2__)
-    if (count >= 8) {
-        __m128d mn0 = _mm_set1_pd(p[0]), mn1 = mn0, mx0 = mn0, mx1 = mn0;
-        for (; j + 4 <= count; j += 4) {
-            const __m128d a = _mm_loadu_pd(p + j), b = _mm_loadu_pd(p + j + 2);
-            mn0 = _mm_min_pd(a, mn0);
-            mx0 = _mm_max_pd(a, mx0);
-            mn1 = _mm_min_pd(b, mn1);
-            mx1 = _mm_max_pd(b, mx1);
-        }
-        const __m128d mn = _mm_min_pd(mn0, mn1), mx = _mm_max_pd(mx0, mx1);
-        outMin = std::min(_mm_cvtsd_f64(mn), _mm_cvtsd_f64(_mm_unpackhi_pd(mn, mn)));
-        outMax = std::max(_mm_cvtsd_f64(mx), _mm_cvtsd_f64(_mm_unpackhi_pd(mx, mx)));
-    } else
-#endif
-    {
-        outMin = outMax = p[0];
-        j = 1;
-    }
-    for (; j < count; ++j) {
-        outMin = p[j] < outMin ? p[j] : outMin;
-        outMax = p[j] > outMax ? p[j] : outMax;
-    }
-}
 
 // Samples per pixel column; 0 for a one-column plot so that every column maps to sample 0.
 double SamplesPerPixel(int frameLength, int width)
@@ -56,13 +21,143 @@ int RowOf(double v, double yMin, double yMax, int height)
     return y < 0 ? 0 : std::min(y, height - 1);
 }
 
+// The polyline walk over the plot's columns; bucket(first, last, min, max) gives the extremes of
+// samples first..last, however they are held.
+template <class Bucket>
+void WalkColumns(const WaveRect& plotRect, double yMin, double yMax, int frameLength, std::vector<QPoint>& points,
+                 double& outMin, double& outMax, Bucket bucket)
+{
+    outMin = DBL_MAX;
+    outMax = -DBL_MAX;
+    const int width = plotRect.Width();
+    const int height = plotRect.Height();
+    if (width <= 0 || height <= 0) {
+        bucket(0, frameLength - 1, outMin, outMax);
+        return;
+    }
+    const double spp = SamplesPerPixel(frameLength, width);
+    const double step =
+        frameLength > 1 ? std::max(1.0, static_cast<double>(width - 1) / static_cast<double>(frameLength - 1))
+                        : static_cast<double>(std::max(width, 1));
+    points.reserve(points.size() + 2 * static_cast<size_t>(width) + 2);
+    int previousIndex = -1;
+    int previousY = -1;
+    bool havePrevious = false;
+    bool previousPending = false;
+    QPoint previousPoint;
+    for (int column = 0;; ++column) {
+        const double s = column * step;
+        if (!(s < width)) break;
+        const int x = std::clamp(NearestInt(s), 0, width - 1);
+        const int i = std::clamp(NearestInt(s * spp), 0, frameLength - 1);
+        const int first = i > previousIndex ? previousIndex + 1 : i;
+        previousIndex = i;
+
+        double bucketMin = 0.0, bucketMax = 0.0;
+        bucket(first, i, bucketMin, bucketMax);
+        outMin = std::min(outMin, bucketMin);
+        outMax = std::max(outMax, bucketMax);
+        const double v = std::fabs(bucketMax) > std::fabs(bucketMin) ? bucketMax : bucketMin;
+
+        const int y = RowOf(v, yMin, yMax, height);
+        const QPoint point(plotRect.left + x, plotRect.top + y);
+        if (!havePrevious || y != previousY) {
+            if (previousPending) points.push_back(previousPoint);
+            points.push_back(point);
+            previousPending = false;
+        } else {
+            previousPending = true;
+        }
+        havePrevious = true;
+        previousY = y;
+        previousPoint = point;
+    }
+    if (previousPending) points.push_back(previousPoint);
+}
+
+// The answer of HitTest over samples first..last, however they are held.
+template <class Sample>
+void HitSpan(int first, int last, double yMin, double yMax, int height, int& outIndex, double& outValue, int& outY,
+             Sample sample)
+{
+    double runningMax = -DBL_MAX;
+    double runningMin = DBL_MAX;
+    for (int i = first; i <= last; ++i) {
+        const double value = sample(i);
+        bool extreme = false;
+        if (value > runningMax) {
+            runningMax = value;
+            extreme = true;
+        } else if (value < runningMin) {
+            runningMin = value;
+            extreme = true;
+        }
+        if (extreme) {
+            outValue = value;
+            outY = RowOf(value, yMin, yMax, height);
+            outIndex = i;
+        }
+    }
+}
+
 }  // namespace
+
+void CWaveBuffer::DropSamples(Form form, double constant)
+{
+    std::vector<double>().swap(m_samples);
+    m_view.reset();
+    m_form = form;
+    m_constant = constant;
+    m_uniformity = Uniformity::Unknown;
+}
+
+bool CWaveBuffer::MakeArray()
+{
+    while (m_form == Form::View) {
+        const std::shared_ptr<const IWaveView> view = m_view;
+        const int n = m_frameLength;
+        std::vector<double> copy;
+        m_lock.Unlock();
+        try {
+            copy.assign(static_cast<size_t>(n), 0.0);
+            view->Read([&](const WaveWindow& window) {
+                for (int i = 0; i < std::min(n, window.count); ++i) copy[static_cast<size_t>(i)] = window.Sample(i);
+            });
+        } catch (const std::bad_alloc&) {
+            copy.clear();
+        }
+        m_lock.Lock();
+        if (m_view != view || m_frameLength != n) continue;  // changed meanwhile: take the new samples
+        if (copy.empty()) {
+            DropSamples(Form::Absent, 0.0);
+            return false;
+        }
+        DropSamples(Form::Array, 0.0);
+        m_samples = std::move(copy);
+        return true;
+    }
+    if (m_form == Form::Constant) {
+        const double value = m_constant;
+        try {
+            m_samples.assign(static_cast<size_t>(m_frameLength), value);
+        } catch (const std::bad_alloc&) {
+            // Without samples the wave takes in and draws nothing, as for a wave never sized.
+            DropSamples(Form::Absent, 0.0);
+            return false;
+        }
+        m_form = Form::Array;
+    }
+    return m_form == Form::Array;
+}
 
 void CWaveBuffer::AppendSamples(const double* data, int count)
 {
     if (data == nullptr || count <= 0) return;
     CAutoBaseLock guard(m_lock);
-    if (m_frameLength == 0 || m_samples.empty()) return;
+    if (m_frameLength == 0 || m_form == Form::Absent) return;
+    // Appended samples shift the ones shown: those need an array (a view's copy is made first,
+    // with the lock released meanwhile, so nothing below is read before it).
+    if (m_form != Form::Array && !MakeArray()) return;
 
     // Nothing waiting: work straight from the caller's data and skip the copy into Pending.
     const double* source = data;
@@ -101,60 +196,32 @@ void CWaveBuffer::BuildPolyline(const WaveRect& plotRect, double yMin, double yM
     CAutoBaseLock guard(m_lock);
     outMin = 0.0;
     outMax = 0.0;
-    if (m_samples.empty()) return;
-    outMin = DBL_MAX;
-    outMax = -DBL_MAX;
-
-    const int width = plotRect.Width();
-    const int height = plotRect.Height();
     const int frameLength = m_frameLength;
-    const double* samples = m_samples.data();
-    const double spp = SamplesPerPixel(frameLength, width);
-    const double step =
-        frameLength > 1 ? std::max(1.0, static_cast<double>(width - 1) / static_cast<double>(frameLength - 1))
-                        : static_cast<double>(std::max(width, 1));
-    if (width <= 0 || height <= 0) {
-        BucketMinMax(samples, frameLength, outMin, outMax);
+    if (frameLength == 0 || m_form == Form::Absent) return;
+    if (m_form == Form::View) {
+        const std::shared_ptr<const IWaveView> view = m_view;
+        m_lock.Unlock();
+        view->Read([&](const WaveWindow& window) {
+            WalkColumns(plotRect, yMin, yMax, frameLength, points, outMin, outMax,
+                        [&window](int first, int last, double& mn, double& mx) {
+                            window.SpanMinMax(first, last, mn, mx);
+                        });
+        });
+        m_lock.Lock();
         return;
     }
-
     // Every bucket of a flat wave holds its one value: the same polyline without the scans.
-    double uniformValue = 0.0;
-    const bool uniform = IsUniform(uniformValue);
-    points.reserve(points.size() + 2 * static_cast<size_t>(width) + 2);
-    int previousIndex = -1;
-    int previousY = -1;
-    bool havePrevious = false;
-    bool previousPending = false;
-    QPoint previousPoint;
-    for (int column = 0;; ++column) {
-        const double s = column * step;
-        if (!(s < width)) break;
-        const int x = std::clamp(NearestInt(s), 0, width - 1);
-        const int i = std::clamp(NearestInt(s * spp), 0, frameLength - 1);
-        const int first = i > previousIndex ? previousIndex + 1 : i;
-        previousIndex = i;
-
-        double bucketMin = uniformValue, bucketMax = uniformValue;
-        if (!uniform) BucketMinMax(samples + first, i - first + 1, bucketMin, bucketMax);
-        outMin = std::min(outMin, bucketMin);
-        outMax = std::max(outMax, bucketMax);
-        const double v = std::fabs(bucketMax) > std::fabs(bucketMin) ? bucketMax : bucketMin;
-
-        const int y = RowOf(v, yMin, yMax, height);
-        const QPoint point(plotRect.left + x, plotRect.top + y);
-        if (!havePrevious || y != previousY) {
-            if (previousPending) points.push_back(previousPoint);
-            points.push_back(point);
-            previousPending = false;
-        } else {
-            previousPending = true;
-        }
-        havePrevious = true;
-        previousY = y;
-        previousPoint = point;
+    double uniformValue = m_constant;
+    if (m_form == Form::Constant || IsUniform(uniformValue)) {
+        WalkColumns(plotRect, yMin, yMax, frameLength, points, outMin, outMax,
+                    [uniformValue](int, int, double& mn, double& mx) { mn = mx = uniformValue; });
+        return;
     }
-    if (previousPending) points.push_back(previousPoint);
+    const double* samples = m_samples.data();
+    WalkColumns(plotRect, yMin, yMax, frameLength, points, outMin, outMax,
+                [samples](int first, int last, double& mn, double& mx) {
+                    SeriesMinMax(samples + first, last - first + 1, mn, mx);
+                });
 }
 
 bool CWaveBuffer::IsUniform(double& value)
@@ -176,28 +243,30 @@ bool CWaveBuffer::HitTest(const WaveRect& plotRect, double yMin, double yMax, in
 {
     CAutoBaseLock guard(m_lock);
     const int width = plotRect.Width();
-    if (m_frameLength == 0 || m_samples.empty() || column < 0 || column >= width) return false;
+    const int frameLength = m_frameLength;
+    if (frameLength == 0 || m_form == Form::Absent || column < 0 || column >= width) return false;
 
-    const double spp = SamplesPerPixel(m_frameLength, width);
-    const int first = std::clamp(NearestInt(std::max(column - 1, 0) * spp), 0, m_frameLength - 1);
-    const int last = std::clamp(NearestInt(std::min(column + 1, width - 1) * spp), 0, m_frameLength - 1);
-    double runningMax = -DBL_MAX;
-    double runningMin = DBL_MAX;
-    for (int i = first; i <= last; ++i) {
-        const double sample = m_samples[i];
-        bool extreme = false;
-        if (sample > runningMax) {
-            runningMax = sample;
-            extreme = true;
-        } else if (sample < runningMin) {
-            runningMin = sample;
-            extreme = true;
-        }
-        if (extreme) {
-            outValue = sample;
-            outY = RowOf(sample, yMin, yMax, plotRect.Height());
-            outIndex = i;
-        }
+    const double spp = SamplesPerPixel(frameLength, width);
+    const int first = std::clamp(NearestInt(std::max(column - 1, 0) * spp), 0, frameLength - 1);
+    const int last = std::clamp(NearestInt(std::min(column + 1, width - 1) * spp), 0, frameLength - 1);
+    const int height = plotRect.Height();
+    switch (m_form) {
+    case Form::View: {
+        const std::shared_ptr<const IWaveView> view = m_view;
+        m_lock.Unlock();
+        view->Read([&](const WaveWindow& window) {
+            HitSpan(first, last, yMin, yMax, height, outIndex, outValue, outY,
+                    [&window](int i) { return window.Sample(i); });
+        });
+        m_lock.Lock();
+        break;
+    }
+    case Form::Constant:
+        HitSpan(first, last, yMin, yMax, height, outIndex, outValue, outY, [this](int) { return m_constant; });
+        break;
+    default:
+        HitSpan(first, last, yMin, yMax, height, outIndex, outValue, outY, [this](int i) { return m_samples[i]; });
+        break;
     }
     return true;
 }
@@ -206,17 +275,10 @@ void CWaveBuffer::SetFrameLength(int n)
 {
     n = std::max(n, 1);
     CAutoBaseLock guard(m_lock);
+    // A new buffer's zeros are one repeated value: no array until samples arrive.
+    if (n != m_frameLength || m_form == Form::Absent) DropSamples(Form::Constant, 0.0);
     m_frameLength = n;
     m_uniformity = Uniformity::Unknown;
-    if (static_cast<int>(m_samples.size()) != n) {
-        std::vector<double>().swap(m_samples);
-        try {
-            m_samples.assign(static_cast<size_t>(n), 0.0);
-        } catch (const std::bad_alloc&) {
-            // Without samples the wave takes in and draws nothing, as for a wave never sized.
-            std::vector<double>().swap(m_samples);
-        }
-    }
     m_pending.Clear();
 }
 
@@ -229,8 +291,24 @@ void CWaveBuffer::SetWholeFrames(int flag)
 void CWaveBuffer::Clear()
 {
     CAutoBaseLock guard(m_lock);
-    std::fill(m_samples.begin(), m_samples.end(), 0.0);
-    m_uniformity = Uniformity::Unknown;
+    if (m_form != Form::Absent) DropSamples(Form::Constant, 0.0);
+    m_pending.Clear();
+}
+
+void CWaveBuffer::SetConstant(double value)
+{
+    CAutoBaseLock guard(m_lock);
+    if (m_frameLength == 0) return;
+    DropSamples(Form::Constant, value);
+    m_pending.Clear();
+}
+
+void CWaveBuffer::SetView(std::shared_ptr<const IWaveView> view)
+{
+    CAutoBaseLock guard(m_lock);
+    if (m_frameLength == 0) return;
+    DropSamples(view ? Form::View : Form::Constant, 0.0);
+    m_view = std::move(view);
     m_pending.Clear();
 }
 
@@ -249,7 +327,21 @@ int CWaveBuffer::GetWholeFrames()
 std::vector<double> CWaveBuffer::GetSamples()
 {
     CAutoBaseLock guard(m_lock);
-    return m_samples;
+    switch (m_form) {
+    case Form::Absent: return {};
+    case Form::Constant: return std::vector<double>(static_cast<size_t>(m_frameLength), m_constant);
+    case Form::Array: return m_samples;
+    case Form::View: break;
+    }
+    const std::shared_ptr<const IWaveView> view = m_view;
+    std::vector<double> samples(static_cast<size_t>(m_frameLength), 0.0);
+    m_lock.Unlock();
+    view->Read([&](const WaveWindow& window) {
+        for (int i = 0; i < std::min(int(samples.size()), window.count); ++i)
+            samples[static_cast<size_t>(i)] = window.Sample(i);
+    });
+    m_lock.Lock();
+    return samples;
 }
 
 int CWaveBuffer::GetPendingCount()
@@ -261,7 +353,16 @@ int CWaveBuffer::GetPendingCount()
 bool CWaveBuffer::GetLatest(double& value)
 {
     CAutoBaseLock guard(m_lock);
-    if (m_samples.empty()) return false;
-    value = m_samples.back();
+    switch (m_form) {
+    case Form::Absent: return false;
+    case Form::Constant: value = m_constant; return true;
+    case Form::Array: value = m_samples.back(); return true;
+    case Form::View: break;
+    }
+    const std::shared_ptr<const IWaveView> view = m_view;
+    const int last = m_frameLength - 1;
+    m_lock.Unlock();
+    view->Read([&](const WaveWindow& window) { value = last < window.count ? window.Sample(last) : 0.0; });
+    m_lock.Lock();
     return true;
 }

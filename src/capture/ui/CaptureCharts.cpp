@@ -30,11 +30,10 @@ constexpr ChartTexts kTexts[3] = {
 
 CCaptureCharts::CCaptureCharts(CWaveWnd* motion, CWaveWnd* motionless, CWaveWnd* range,
                                const DataProcessSettings& settings, const CNoiseScan& scan)
-    : m_charts{motion, motionless, range}, m_settings(settings), m_scan(scan) {}
+    : m_charts{motion, motionless, range}, m_settings(settings), m_scan(scan), m_summary(scan) {}
 
 void CCaptureCharts::Configure(double scale) {
     m_scale = scale;
-    m_constant[0] = m_constant[1] = {};
     for (int i = 0; i < 3; ++i)
         ConfigureChart(i);
 }
@@ -94,82 +93,36 @@ void CCaptureCharts::PlaceLegends(CWaveWnd* chart) {
                      texts.legend2Color);
 }
 
-const double* CCaptureCharts::EnergySeries(int index) const {
+int CCaptureCharts::EnergySeries(int index) const {
     switch (index) {
-    case kMotionContext: return m_scan.Motion(m_gate);
-    case kMotionlessContext: return m_scan.Motionless(m_gate);
-    default: return m_scan.Range();
-    }
-}
-
-void CCaptureCharts::AppendWindow(CWaveWnd* chart, const double* series, int frameCount) {
-    CWaveBuffer* buffer = chart->GetWaveBuffer(0);
-    const int n = m_window.Count();
-    if (!buffer || n <= 0 || !series)
-        return;
-    const int decoded = std::clamp(frameCount - m_window.start, 0, n);
-    if (decoded == n) {
-        buffer->AppendSamples(series + m_window.start, n);
-        return;
-    }
-    // Frames from the count on may be being written: they are zero, so zeros are shown instead.
-    m_scratch.assign(size_t(n), 0.0);
-    std::copy_n(series + m_window.start, decoded, m_scratch.begin());
-    buffer->AppendSamples(m_scratch.data(), n);
-    ReleaseScratch();
-}
-
-void CCaptureCharts::AppendConstant(int index, double value) {
-    CWaveBuffer* buffer = m_charts[index]->GetWaveBuffer(1);
-    const int n = m_window.Count();
-    if (!buffer || n <= 0)
-        return;
-    ConstantWave& held = m_constant[index];
-    if (held.count == n && held.value == value)
-        return;
-    m_scratch.assign(size_t(n), value);
-    buffer->AppendSamples(m_scratch.data(), n);
-    held = {n, value};
-    ReleaseScratch();
-}
-
-void CCaptureCharts::ReleaseScratch() {
-    // A day's window is megabytes; kept, it would sit beside the arrays for the page's life.
-    if (m_scratch.size() > kKeptScratch) {
-        m_scratch.clear();
-        m_scratch.shrink_to_fit();
+    case kMotionContext: return m_gate;
+    case kMotionlessContext: return kRadarGateCount + m_gate;
+    default: return CNoiseScan::kRangeSeries;
     }
 }
 
 void CCaptureCharts::Show(const TimeWindow& window, int gate, const ParameterSet& params) {
-    const auto lock = m_scan.ReadLock();
     m_window = window;
     m_gate = std::clamp(gate, 0, kRadarGateCount - 1);
     const int n = std::max(window.Count(), 1);
-    const int frameCount = m_scan.FrameCount();
     const double fps = m_settings.RadarDataFPS;
     for (int i = 0; i < 3; ++i) {
         CWaveWnd* chart = m_charts[i];
-        if (chart->GetSampleCount() != n && i < int(kRangeContext))
-            m_constant[i] = {};  // a new count zeroes the samples
         chart->SetSampleCount(n);
         chart->SetXRange(WindowSampleSeconds(window, 0, fps), WindowSampleSeconds(window, window.Count(), fps));
-        AppendWindow(chart, EnergySeries(i), frameCount);
-        if (i == kMotionContext)
-            AppendConstant(i, params.TriggerThreshold[m_gate]);
-        else if (i == kMotionlessContext)
-            AppendConstant(i, params.MotionlessHoldThreshold[m_gate]);
+        if (CWaveBuffer* wave = chart->GetWaveBuffer(0))
+            wave->SetView(m_summary.View(EnergySeries(i), window));
+        if (CWaveBuffer* threshold = i == kRangeContext ? nullptr : chart->GetWaveBuffer(1))
+            threshold->SetConstant(i == kMotionContext ? params.TriggerThreshold[m_gate]
+                                                       : params.MotionlessHoldThreshold[m_gate]);
         chart->Invalidate();
     }
 }
 
 void CCaptureCharts::FeedEnergyWaves() {
-    const auto lock = m_scan.ReadLock();
-    const int frameCount = m_scan.FrameCount();
-    for (int i = 0; i < 3; ++i) {
-        AppendWindow(m_charts[i], EnergySeries(i), frameCount);
-        m_charts[i]->MarkPlotLayerDirty();
-        m_charts[i]->Invalidate();
+    for (CWaveWnd* chart : m_charts) {
+        chart->MarkPlotLayerDirty();
+        chart->Invalidate();
     }
 }
 

@@ -1,15 +1,17 @@
 #pragma once
 // The capture page's three charts: one gate's motion and motionless energy against their
 // thresholds, and the range of the strongest moving target, over a window of the slice's frames
-// (newest at the left). Configuration, Show and the listeners run on the interface thread;
-// FeedEnergyWaves also runs on the worker. Every feed holds the scan's read lock, which orders
-// it against the worker's feeds and against a new file's zeroing.
+// (newest at the left). The energy and range waves are views of the scan's arrays, drawn from
+// their min/max summaries at paint time and never copied; the thresholds are one value each.
+// Configuration, Show and the listeners run on the interface thread; FeedEnergyWaves also runs
+// on the worker.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "DataProcessSettings.h"
 #include "NoiseScan.h"
+#include "NoiseScanSummary.h"
 #include "PageChartStyle.h"
 #include "ParameterSet.h"
 #include "TimeWindow.h"
@@ -30,8 +32,10 @@ public:
 
     // Interface thread: shows window of gate's arrays, with the thresholds of params.
     void Show(const TimeWindow& window, int gate, const ParameterSet& params);
-    // Any thread: the energy and range waves again from the current window and gate.
+    // Any thread: the energy and range waves are drawn again (they read the arrays as they are).
     void FeedEnergyWaves();
+    // The summaries the charts draw from.
+    const CNoiseScanSummary& Summary() const { return m_summary; }
 
     const TimeWindow& Window() const { return m_window; }
     int Gate() const { return m_gate; }
@@ -47,25 +51,15 @@ public:
 
 private:
     void ConfigureChart(int index);
-    const double* EnergySeries(int index) const;
-    // Appends the window of series (zeros for frames not decoded yet) to a wave; lock held.
-    void AppendWindow(CWaveWnd* chart, const double* series, int frameCount);
-    void AppendConstant(int index, double value);
-    void ReleaseScratch();
-    static constexpr size_t kKeptScratch = 64 * 1024;
+    // Series of the scan chart index shows for the current gate.
+    int EnergySeries(int index) const;
 
     CWaveWnd* m_charts[3];
     const DataProcessSettings& m_settings;
     const CNoiseScan& m_scan;
+    CNoiseScanSummary m_summary;
     double m_scale = 1.0;
-    // Written by the interface thread under the scan's read lock, read by feeds under it.
+    // Interface thread.
     TimeWindow m_window;
     int m_gate = 0;
-    std::vector<double> m_scratch;  // under the lock: thresholds and windows that need zeros
-    // What the threshold waves hold: n copies of the value. Refilling 2 x n samples per drag
-    // step would be most of the step's cost for a day's slice.
-    struct ConstantWave {
-        int count = -1;
-        double value = 0;
-    } m_constant[2];
 };

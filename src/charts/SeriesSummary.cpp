@@ -1,0 +1,110 @@
+#include "SeriesSummary.h"
+
+#include <algorithm>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+void SeriesMinMax(const double* p, int count, double& outMin, double& outMax)
+{
+    // Two lanes wide on SSE2 with independent accumulators: the part blocks of every column read
+    // here are the bulk of a long window's drawing.
+    int j = 0;
+#if defined(__SSE2__)
+    if (count >= 8) {
+        __m128d mn0 = _mm_set1_pd(p[0]), mn1 = mn0, mx0 = mn0, mx1 = mn0;
+        for (; j + 4 <= count; j += 4) {
+            const __m128d a = _mm_loadu_pd(p + j), b = _mm_loadu_pd(p + j + 2);
+            mn0 = _mm_min_pd(a, mn0);
+            mx0 = _mm_max_pd(a, mx0);
+            mn1 = _mm_min_pd(b, mn1);
+            mx1 = _mm_max_pd(b, mx1);
+        }
+        const __m128d mn = _mm_min_pd(mn0, mn1), mx = _mm_max_pd(mx0, mx1);
+        outMin = std::min(_mm_cvtsd_f64(mn), _mm_cvtsd_f64(_mm_unpackhi_pd(mn, mn)));
+        outMax = std::max(_mm_cvtsd_f64(mx), _mm_cvtsd_f64(_mm_unpackhi_pd(mx, mx)));
+    } else
+#endif
+    {
+        outMin = outMax = p[0];
+        j = 1;
+    }
+    for (; j < count; ++j) {
+        outMin = p[j] < outMin ? p[j] : outMin;
+        outMax = p[j] > outMax ? p[j] : outMax;
+    }
+}
+
+void CSeriesSummary::Reset() { m_levels.clear(); }
+
+void CSeriesSummary::Extend(const double* series, int count)
+{
+    const size_t blocks = size_t(std::max(count, 0) / kBaseBlock);
+    if (m_levels.empty()) m_levels.emplace_back();
+    if (blocks <= m_levels[0].size()) return;
+    std::vector<Extremes>& base = m_levels[0];
+    base.reserve(blocks);
+    for (size_t b = base.size(); b < blocks; ++b) {
+        Extremes e;
+        SeriesMinMax(series + b * kBaseBlock, kBaseBlock, e.min, e.max);
+        base.push_back(e);
+    }
+    // Each level above holds the pairs of the one below that are complete.
+    for (size_t k = 1; m_levels[k - 1].size() >= 2; ++k) {
+        if (m_levels.size() == k) m_levels.emplace_back();
+        const std::vector<Extremes>& below = m_levels[k - 1];
+        std::vector<Extremes>& level = m_levels[k];
+        level.reserve(below.size() / 2);
+        for (size_t b = level.size(); 2 * b + 1 < below.size(); ++b)
+            level.push_back({std::min(below[2 * b].min, below[2 * b + 1].min),
+                             std::max(below[2 * b].max, below[2 * b + 1].max)});
+    }
+}
+
+void CSeriesSummary::SpanMinMax(const double* series, int first, int last, double& outMin, double& outMax) const
+{
+    // Whole blocks from firstBlock to endBlock (exclusive) come from the levels, the rest from the series.
+    const int coveredBlocks = m_levels.empty() ? 0 : int(m_levels[0].size());
+    const int firstBlock = (first + kBaseBlock - 1) / kBaseBlock;
+    const int endBlock = std::min((last + 1) / kBaseBlock, coveredBlocks);
+    if (firstBlock >= endBlock) {
+        SeriesMinMax(series + first, last - first + 1, outMin, outMax);
+        return;
+    }
+    double mn = series[first], mx = mn;
+    const auto take = [&](double lo, double hi) {
+        mn = lo < mn ? lo : mn;
+        mx = hi > mx ? hi : mx;
+    };
+    double lo = 0, hi = 0;
+    if (first < firstBlock * kBaseBlock) {
+        SeriesMinMax(series + first, firstBlock * kBaseBlock - first, lo, hi);
+        take(lo, hi);
+    }
+    if (endBlock * kBaseBlock <= last) {
+        SeriesMinMax(series + endBlock * kBaseBlock, last + 1 - endBlock * kBaseBlock, lo, hi);
+        take(lo, hi);
+    }
+    size_t a = size_t(firstBlock), b = size_t(endBlock);
+    for (size_t k = 0; a < b; ++k, a /= 2, b /= 2) {
+        const std::vector<Extremes>& level = m_levels[k];
+        if (a & 1) {
+            take(level[a].min, level[a].max);
+            ++a;
+        }
+        if (b & 1) {
+            --b;
+            take(level[b].min, level[b].max);
+        }
+    }
+    outMin = mn;
+    outMax = mx;
+}
+
+size_t CSeriesSummary::Bytes() const
+{
+    size_t bytes = 0;
+    for (const std::vector<Extremes>& level : m_levels) bytes += level.capacity() * sizeof(Extremes);
+    return bytes;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// A level-of-detail summary of one long series of samples: the smallest and largest sample of every
+// block of kBaseBlock samples, of every pair of such blocks, of every pair of pairs and so on. The
+// minimum and maximum of any span then costs a few steps per level plus at most two part blocks
+// read from the series itself, so drawing a window of any length costs in proportion to the
+// plot's columns, not to its samples. The summary holds no samples: the owner keeps the series
+// and passes it to every call, unchanged below the covered count. No widgets, no locking.
+//
+// About 1/32 of the series' bytes (two doubles per 64 samples, and as much again for the levels).
+#include <cstddef>
+#include <vector>
+
+// Smallest and largest of count (>= 1) samples; NaN samples are passed over.
+void SeriesMinMax(const double* samples, int count, double& outMin, double& outMax);
+
+class CSeriesSummary {
+public:
+    static constexpr int kBaseBlock = 64;
+
+    // Covers nothing again.
+    void Reset();
+    // Takes in the whole blocks of series[0 .. count) it does not cover yet; samples past the
+    // last whole block are read from the series when asked for. count never shrinks between resets.
+    void Extend(const double* series, int count);
+    // Samples covered by whole blocks.
+    int Covered() const { return m_levels.empty() ? 0 : int(m_levels[0].size()) * kBaseBlock; }
+
+    // Smallest and largest of series[first .. last]; 0 <= first <= last, last below the count of
+    // the latest Extend (or any index, for samples past the covered ones, that the series holds).
+    void SpanMinMax(const double* series, int first, int last, double& outMin, double& outMax) const;
+
+    size_t Bytes() const;
+
+private:
+    struct Extremes {
+        double min, max;
+    };
+    // Level k: one entry per block of kBaseBlock << k samples.
+    std::vector<std::vector<Extremes>> m_levels;
+};
