@@ -168,8 +168,12 @@ void MeasureLinkLatency(int reports, int rate) {
     std::vector<Clock::time_point> decodedAt;
     decodedAt.reserve(size_t(reports));
     CFrameScanner scanner;
-    CRadarReportFunction onReport([&](const RadarReport&) {
-        decodedAt.push_back(Clock::now());
+    // The stream begins with the sensor's own first report of engineering mode: only numbered
+    // reports are paired with the times they were sent.
+    const quenta_sim::Report numbered = NumberedReport(0);
+    CRadarReportFunction onReport([&](const RadarReport& report) {
+        if (report.motionEnergy[0] == numbered.motion[0] && report.motionlessEnergy[0] == numbered.motionless[0])
+            decodedAt.push_back(Clock::now());
         return true;
     });
     NumberedWriter writer(*rig.sensor, reports, rate);
