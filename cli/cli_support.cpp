@@ -1,6 +1,7 @@
 #include "cli_support.h"
 
 #include "ParameterSet.h"
+#include "port_advice.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,9 +67,9 @@ std::string DeviceProblem(const std::string& path, int& exitCode) {
     if (access(path.c_str(), R_OK | W_OK) != 0 && errno == EACCES) {
         exitCode = kExitPermission;
         const group* g = getgrgid(st.st_gid);
-        const std::string groupName = g ? g->gr_name : std::to_string(st.st_gid);
-        return "permission denied: " + path + " belongs to group '" + groupName +
-               "'; join it with 'sudo usermod -aG " + groupName + " $USER' and log in again";
+        const passwd* owner = getpwuid(st.st_uid);
+        return PermissionAdvice({path, owner ? owner->pw_name : std::to_string(st.st_uid),
+                                 g ? g->gr_name : std::to_string(st.st_gid), unsigned(st.st_mode)});
     }
     return {};
 }
@@ -102,6 +104,16 @@ int ResolvePortNumber(const std::string& text, std::string& error, int& exitCode
     return numeric ? number : GetSerialPortNumberByDevice(device);
 }
 
+int CliOpenFailure(KORVEL_RADAR_DEVICE device, const std::string& portText, int baud) {
+    switch (Korvel_Interface_RadarDevice_Serial_GetOpenError(device)) {
+    case RADAR_OPEN_OK: return CliFail(kExitNoSensor, "no sensor answering on %s at %d baud", portText.c_str(), baud);
+    case RADAR_OPEN_NO_SUCH_PORT: return CliFail(kExitNoPort, "no such port: %s", portText.c_str());
+    case RADAR_OPEN_PERMISSION: return CliFail(kExitPermission, "permission denied: %s", portText.c_str());
+    case RADAR_OPEN_IN_USE: return CliFail(kExitInUse, "port in use: %s is held by another program", portText.c_str());
+    default: return CliFail(kExitNoPort, "cannot open the port %s", portText.c_str());
+    }
+}
+
 int CliBaud(const CliArgs& args) {
     const auto baud = CliOption(args, "--baud");
     return baud ? std::atoi(baud->c_str()) : 115200;
@@ -124,7 +136,7 @@ int CliSensor::Open(const std::string& portText, int baud, bool leaveInCommandMo
     const OpenHandshake handshake =
         leaveInCommandMode ? OpenHandshake::StayInCommandMode : OpenHandshake::LeaveCommandMode;
     if (!m_session.Open(settings, handshake))
-        return CliFail(kExitNoSensor, "no sensor answering on %s at %d baud", portText.c_str(), baud);
+        return CliOpenFailure(m_session.Device(), portText, baud);
     m_open = true;
     return kExitOk;
 }

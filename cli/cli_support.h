@@ -9,7 +9,7 @@
 #include "SensorSession.h"
 #include "cli_command.h"
 
-// Exit codes: 0 success; these otherwise.
+// Exit codes: 0 success; these otherwise (listed by --help through CliExitStatuses).
 enum CliExit : int {
     kExitOk = 0,
     kExitUsage = 2,
@@ -18,6 +18,10 @@ enum CliExit : int {
     kExitNoSensor = 5,
     kExitRefused = 6,
     kExitFile = 7,
+    kExitInUse = 8,
+    kExitBadValue = 9,
+    kExitVerifyFailed = 10,
+    kExitInterrupted = 130,  // as a shell reports a command ended by Ctrl+C
 };
 
 int CliFail(int code, const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -48,6 +52,9 @@ private:
     std::string m_portText;
     bool m_open = false;
 };
+
+// The one line and exit code for a failed open of device: in use, no such port, no sensor answering.
+int CliOpenFailure(KORVEL_RADAR_DEVICE device, const std::string& portText, int baud);
 
 int CliBaud(const CliArgs& args);  // --baud, default 115200
 

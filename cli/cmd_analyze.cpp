@@ -1,3 +1,4 @@
+#include <QJsonObject>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include "NoiseScanCsv.h"
 #include "ParamFile.h"
 #include "TimeWindow.h"
+#include "cli_output.h"
 #include "cli_support.h"
 
 namespace {
@@ -24,11 +26,16 @@ bool ParsePositive(const std::string& text, double& out) {
 }
 
 int RunAnalyze(const CliArgs& args) {
-    const char* usage = "usage: quenta-cli analyze FILE [--scan-time S] [--fps F] [--gate G] [--params XML] --csv OUT";
+    const char* usage =
+        "usage: quenta-cli analyze FILE [--scan-time S] [--fps F] [--gate G] [--params XML] --csv OUT|- [--json]";
     const CliArgs pos = CliPositionals(args, {"--scan-time", "--fps", "--gate", "--params", "--csv"});
     const std::optional<std::string> csvPath = CliOption(args, "--csv");
-    if (pos.size() != 1 || !csvPath)
+    const bool json = CliJson(args);
+    if (pos.size() != 1 || (!csvPath && !json))
         return CliFail(kExitUsage, "%s", usage);
+    const bool rowsToStdout = csvPath && *csvPath == "-";
+    if (json && rowsToStdout)
+        return CliFail(kExitUsage, "--json and the CSV rows cannot both go to standard output");
     double scanTime = 20, fps = 7;
     if (const auto text = CliOption(args, "--scan-time"); text && !ParsePositive(*text, scanTime))
         return CliFail(kExitUsage, "--scan-time needs a number of seconds above 0, not '%s'", text->c_str());
@@ -58,26 +65,41 @@ int RunAnalyze(const CliArgs& args) {
         std::fclose(probe);
     else
         return CliFail(kExitFile, "cannot open %s: %s", pos[0].c_str(), openError.c_str());
-    std::FILE* out = std::fopen(csvPath->c_str(), "wb");
-    if (out == nullptr)
-        return CliFail(kExitFile, "cannot create %s", csvPath->c_str());
     CCaptureFileReader reader;
     CaptureLoadResult result;
     int frames = 0;
-    bool ok = false;
-    {
-        CCsvOutput text(out);
-        CNoiseScanCsvWriter writer(text, thresholds, fps, gate, sliceLength);
-        writer.WriteHeader();
-        result = reader.Load(pos[0], writer, uint64_t(sliceLength));
-        frames = writer.Frames();
-        ok = text.Flush();
+    bool ok = true;
+    if (csvPath) {
+        std::FILE* out = OpenCliOutput(*csvPath);
+        if (out == nullptr)
+            return CliFail(kExitFile, "cannot create %s", csvPath->c_str());
+        {
+            CCsvOutput text(out);
+            CNoiseScanCsvWriter writer(text, thresholds, fps, gate, sliceLength);
+            writer.WriteHeader();
+            result = reader.Load(pos[0], writer, uint64_t(sliceLength));
+            frames = writer.Frames();
+            ok = text.Flush();
+        }
+        ok = CloseCliOutput(out) && ok;
+    } else {
+        CReportCounter counter;
+        result = reader.Load(pos[0], counter, uint64_t(sliceLength));
+        frames = int(result.reports);
     }
-    ok = std::fclose(out) == 0 && ok;
-    std::printf("frames: %d of at most %d, bad tailers: %" PRIu64 ", skipped bytes: %" PRIu64 "\n", frames,
-                sliceLength, reader.Stats().badTailers, reader.Stats().skippedBytes);
+    if (json) {
+        PrintJson(QJsonObject{{"frames", frames},
+                              {"frameLimit", sliceLength},
+                              {"badTailers", qint64(reader.Stats().badTailers)},
+                              {"skippedBytes", qint64(reader.Stats().skippedBytes)}});
+    } else {
+        // With the rows on standard output the summary goes to standard error, keeping the CSV clean.
+        std::fprintf(rowsToStdout ? stderr : stdout,
+                     "frames: %d of at most %d, bad tailers: %" PRIu64 ", skipped bytes: %" PRIu64 "\n", frames,
+                     sliceLength, reader.Stats().badTailers, reader.Stats().skippedBytes);
+    }
     if (!ok)
-        return CliFail(kExitFile, "writing %s failed", csvPath->c_str());
+        return CliFail(kExitFile, "writing %s failed", rowsToStdout ? "the output" : csvPath->c_str());
     if (result.readError)
         return CliFail(kExitFile, "reading %s failed part way", pos[0].c_str());
     return kExitOk;
@@ -86,10 +108,14 @@ int RunAnalyze(const CliArgs& args) {
 }  // namespace
 
 QUENTA_CLI_COMMAND("analyze",
-                   "analyze FILE [--scan-time S] [--fps F] [--gate G] [--params XML] --csv OUT\n"
-                   "                            noise scan of the first S x F frames of a capture file\n"
-                   "                            (defaults 20 s, 7 frames per second): time, motion and\n"
-                   "                            motionless dB of gate G (or of all gates) and the range\n"
-                   "                            of the strongest moving target, judged against the\n"
-                   "                            thresholds of XML (default thresholds otherwise)",
+                   "analyze FILE [--scan-time S] [--fps F] [--gate G] [--params XML] --csv OUT|- [--json]\n"
+                   "noise scan of the first S x F frames of a capture file: time, motion and motionless dB\n"
+                   "of gate G (or of all gates) and the range of the strongest moving target, judged\n"
+                   "against the thresholds of XML (default thresholds otherwise); then a summary line\n"
+                   "--scan-time S\tseconds of the file to scan (default 20)\n"
+                   "--fps F\treport frames per second of the recording (default 7)\n"
+                   "--gate G\tonly range gate G, 0 to 15 (default: all gates)\n"
+                   "--params XML\tparameter file whose thresholds judge the targets\n"
+                   "--csv OUT\twrite the rows to OUT ('-': standard output)\n"
+                   "--json\tprint the summary as one JSON document",
                    RunAnalyze);

@@ -1,9 +1,12 @@
+#include <QJsonObject>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 
 #include "Korvel_Common.h"
 #include "StreamCapture.h"
+#include "cli_interrupt.h"
+#include "cli_output.h"
 #include "cli_support.h"
 
 namespace {
@@ -16,7 +19,7 @@ public:
 int RunCapture(const CliArgs& args) {
     const CliArgs pos = CliPositionals(args, {"--seconds", "--dir", "--baud"});
     const std::optional<std::string> secondsText = CliOption(args, "--seconds");
-    constexpr const char* kUsage = "usage: quenta-cli capture PORT --seconds N [--dir DIR] [--baud B]";
+    constexpr const char* kUsage = "usage: quenta-cli capture PORT --seconds N [--dir DIR] [--baud B] [--json]";
     if (pos.size() != 1 || !secondsText) return CliFail(kExitUsage, "%s", kUsage);
     char* end = nullptr;
     const long seconds = std::strtol(secondsText->c_str(), &end, 10);
@@ -35,25 +38,36 @@ int RunCapture(const CliArgs& args) {
 
     CliSensor sensor;
     if (const int rc = sensor.Open(pos[0], CliBaud(args), false); rc != kExitOk) return rc;
-    std::atomic<bool> stop{false};
     CNoConsumer noConsumer;
-    const StreamCaptureResult result = CaptureEngineeringStream(
-        sensor.Handle(), folder, 0, stop, MS_GetTime() + static_cast<uint64_t>(seconds) * 1000, noConsumer);
+    // Ctrl+C or SIGTERM ends the recording like its deadline: the file is closed, the sensor returned.
+    const StreamCaptureResult result =
+        CaptureEngineeringStream(sensor.Handle(), folder, 0, CliInterruptFlag(),
+                                 MS_GetTime() + static_cast<uint64_t>(seconds) * 1000, noConsumer);
     const bool functionMode = sensor.Close();
 
-    if (!result.files.empty()) std::printf("File: %s\n", result.files.front().c_str());
-    std::printf("Frames: %" PRIu64 "\nBytes: %" PRIu64 "\n", result.stats.reports, result.bytes);
+    if (CliJson(args)) {
+        PrintJson(QJsonObject{{"file", result.files.empty() ? QJsonValue() : QString::fromStdString(result.files.front())},
+                              {"frames", qint64(result.stats.reports)},
+                              {"bytes", qint64(result.bytes)},
+                              {"interrupted", CliInterrupted()}});
+    } else {
+        if (!result.files.empty()) std::printf("File: %s\n", result.files.front().c_str());
+        std::printf("Frames: %" PRIu64 "\nBytes: %" PRIu64 "\n", result.stats.reports, result.bytes);
+    }
     if (!result.fileOpened) return CliFail(kExitFile, "cannot create a capture file in %s", folder.c_str());
     if (result.writeFailed) return CliFail(kExitFile, "writing %s failed part way", result.files.front().c_str());
     if (result.linkLost) return CliFail(kExitNoSensor, "the sensor went away during the capture");
     if (!functionMode) return CliFail(kExitRefused, "the sensor refused to return to function mode");
+    if (CliInterrupted()) return CliFail(kExitInterrupted, "interrupted; the file holds what was recorded until then");
     return kExitOk;
 }
 
 }  // namespace
 
 QUENTA_CLI_COMMAND("capture",
-                   "capture PORT --seconds N [--dir DIR] [--baud B]\n"
-                   "                            record the report stream into a new RadarData_ file in DIR\n"
-                   "                            (default: SaveData in the program folder)",
+                   "capture PORT --seconds N [--dir DIR] [--baud B] [--json]\n"
+                   "record the report stream into a new RadarData_ file; Ctrl+C (SIGINT) or SIGTERM ends\n"
+                   "the recording early with the file closed and the sensor in function mode\n"
+                   "--seconds N\tlength of the recording, whole seconds from 1 to 604800\n"
+                   "--dir DIR\tfolder of the file (default: SaveData in the program folder)",
                    RunCapture);

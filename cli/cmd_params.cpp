@@ -1,15 +1,10 @@
 #include <cstdio>
 
-#include "ParameterFields.h"
+#include "cli_output.h"
 #include "cli_support.h"
+#include "params_write.h"
 
 namespace {
-void PrintParameters(const ParameterSet& params) {
-    for (const ParameterField& field : ParameterFields())
-        std::printf("%s %s\n", field.name.c_str(), FormatParameterField(params, field).c_str());
-    std::printf("PowerInterference 0x%08x\n", params.PowerInterference);
-}
-
 // The port is the first word that is no option.
 int OpenAndRead(const CliArgs& args, CliSensor& sensor, ParameterSet& params) {
     const CliArgs pos = CliPositionals(args, {"--baud", "--xml"});
@@ -23,44 +18,44 @@ int RunParamsGet(const CliArgs& args) {
     ParameterSet params;
     if (const int rc = OpenAndRead(args, sensor, params); rc != kExitOk)
         return rc;
-    PrintParameters(params);
-    return sensor.Close() ? kExitOk : CliFail(kExitRefused, "the sensor refused to return to function mode");
+    if (!sensor.Close())
+        return CliFail(kExitRefused, "the sensor refused to return to function mode");
+    PrintParameters(params, CliJson(args));
+    return kExitOk;
 }
 
 int RunParamsSet(const CliArgs& args) {
     const CliArgs pos = CliPositionals(args, {"--baud"});
     if (pos.size() < 2)
-        return CliFail(kExitUsage, "usage: quenta-cli params set PORT Name=Value ...");
-    // Check every assignment before touching the sensor.
-    std::vector<std::pair<int, std::string>> changes;
-    for (size_t i = 1; i < pos.size(); ++i) {
-        const size_t eq = pos[i].find('=');
-        const int index = eq == std::string::npos ? -1 : FindParameterField(pos[i].substr(0, eq));
-        if (index < 0)
-            return CliFail(kExitUsage, "not a parameter assignment: %s (names as 'params get' prints them)",
-                           pos[i].c_str());
-        if (eq + 1 >= pos[i].size())
-            return CliFail(kExitUsage, "no value in %s", pos[i].c_str());
-        changes.emplace_back(index, pos[i].substr(eq + 1));
-    }
+        return CliFail(kExitUsage, "usage: quenta-cli params set PORT Name=Value ... [--no-verify]");
+    const CliArgs assignments(pos.begin() + 1, pos.end());
+    // Every assignment is checked before the sensor is touched.
+    ParameterSet probe;
+    if (const int rc = ApplyParameterAssignments(assignments, probe); rc != kExitOk)
+        return rc;
     CliSensor sensor;
     ParameterSet params;
     if (const int rc = OpenAndRead(args, sensor, params); rc != kExitOk)
         return rc;
-    for (const auto& [index, text] : changes)
-        ParseParameterField(params, ParameterFields()[size_t(index)], text);
-    int result = 0;
-    {
-        CommandModeBracket commandMode(sensor.Handle());
-        result = WriteSetting_RadarOperatorConfig(sensor.Handle(), params);
-    }
-    if (result != 0)
-        return CliFail(kExitRefused, "writing the parameters failed (the sensor refused a request)");
+    ApplyParameterAssignments(assignments, params);
+    if (const int rc = WriteParameters(sensor, params, !CliFlag(args, "--no-verify")); rc != kExitOk)
+        return rc;
+    if (!sensor.Close())
+        return CliFail(kExitRefused, "the sensor refused to return to function mode");
     std::puts("Parameters written.");
-    PrintParameters(params);
-    return sensor.Close() ? kExitOk : CliFail(kExitRefused, "the sensor refused to return to function mode");
+    PrintParameters(params, false);
+    return kExitOk;
 }
 }  // namespace
 
-QUENTA_CLI_COMMAND("params get", "params get PORT           read the parameter set", RunParamsGet);
-QUENTA_CLI_COMMAND("params set", "params set PORT Name=Value ...  change and write parameters", RunParamsSet);
+QUENTA_CLI_COMMAND("params get",
+                   "params get PORT [--baud B] [--json]\n"
+                   "read the parameter set: one 'Name value' line per field, as the parameter file names them",
+                   RunParamsGet);
+QUENTA_CLI_COMMAND("params set",
+                   "params set PORT Name=Value ... [--no-verify] [--baud B]\n"
+                   "change the named fields and write the whole set; every value is checked first\n"
+                   "(range 0 to 12.0 m, thresholds 0 to 96.32 dB, absence delay at least 5 s) and nothing\n"
+                   "is sent when one is wrong; the set is then read back and compared\n"
+                   "--no-verify\tskip reading the set back after writing it",
+                   RunParamsSet);

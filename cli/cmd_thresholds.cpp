@@ -1,3 +1,5 @@
+#include <QJsonArray>
+#include <QJsonObject>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -6,6 +8,8 @@
 #include "GenerationOutcome.h"
 #include "ParameterSet.h"
 #include "ThresholdGeneration.h"
+#include "cli_interrupt.h"
+#include "cli_output.h"
 #include "cli_support.h"
 
 namespace {
@@ -36,10 +40,12 @@ std::string WithoutLineEnd(std::string text) {
 int RunThresholdsGenerate(const CliArgs& args) {
     const CliArgs pos = CliPositionals(args, {"--baud", "--motion", "--motionless"});
     if (pos.size() != 1)
-        return CliFail(kExitUsage, "usage: quenta-cli thresholds generate PORT [--motion 2.0] [--motionless 2.0]");
+        return CliFail(kExitUsage,
+                       "usage: quenta-cli thresholds generate PORT [--motion 2.0] [--motionless 2.0] [--json]");
     double motion = kDefaultCoefficient, motionless = kDefaultCoefficient;
     if (!CoefficientOption(args, "--motion", motion) || !CoefficientOption(args, "--motionless", motionless))
         return kExitUsage;
+    const bool json = CliJson(args);
 
     CliSensor sensor;
     if (const int rc = sensor.Open(pos[0], CliBaud(args), false); rc != kExitOk)
@@ -50,15 +56,44 @@ int RunThresholdsGenerate(const CliArgs& args) {
         CommandModeBracket commandMode(sensor.Handle());
         ReadSetting_RadarOperatorConfig(sensor.Handle(), params);
     }
-    std::printf("Generating thresholds with coefficients %.2f and %.2f\n", motion, motionless);
-    std::fflush(stdout);
-    const GenerationOutcome outcome = RunThresholdGeneration(sensor.Handle(), motion, motionless, [](int percent) {
-        std::printf("%s\n", GenerationProgressText(percent).c_str());
+    if (!json) {
+        std::printf("Generating thresholds with coefficients %.2f and %.2f\n", motion, motionless);
         std::fflush(stdout);
-    });
-    for (const OutcomeLine& line : GenerationOutcomeLines(outcome, params.RangeResolution))
-        std::printf("%s\n", WithoutLineEnd(line.text).c_str());
+    }
+    int lastPercent = 0;
+    // Ctrl+C or SIGTERM ends the polling; the run's own closing steps still return the sensor.
+    const GenerationOutcome outcome = RunThresholdGeneration(
+        sensor.Handle(), motion, motionless,
+        [json, &lastPercent](int percent) {
+            lastPercent = percent;
+            if (json)
+                return;
+            std::printf("%s\n", GenerationProgressText(percent).c_str());
+            std::fflush(stdout);
+        },
+        &CliInterruptFlag());
     const bool closed = sensor.Close();
+    if (CliInterrupted())
+        return CliFail(kExitInterrupted, "interrupted; the sensor was returned to function mode");
+    const std::vector<OutcomeLine> lines = GenerationOutcomeLines(outcome, params.RangeResolution);
+    if (json) {
+        QJsonArray gates, messages;
+        for (int g = 0; g < 16; ++g)
+            if (outcome.mask & (1u << g))
+                gates.append(g);
+        for (const OutcomeLine& line : lines)
+            messages.append(QString::fromStdString(WithoutLineEnd(line.text)));
+        PrintJson(QJsonObject{{"motionCoefficient", motion},
+                              {"motionlessCoefficient", motionless},
+                              {"progress", lastPercent},
+                              {"success", outcome.success},
+                              {"status", int(outcome.status)},
+                              {"interferenceGates", gates},
+                              {"messages", messages}});
+    } else {
+        for (const OutcomeLine& line : lines)
+            std::printf("%s\n", WithoutLineEnd(line.text).c_str());
+    }
     if (!outcome.success)
         return CliFail(kExitRefused, "threshold generation failed (result status 0x%04x)", outcome.status);
     return closed ? kExitOk : CliFail(kExitRefused, "the sensor refused to return to function mode");
@@ -67,5 +102,9 @@ int RunThresholdsGenerate(const CliArgs& args) {
 }  // namespace
 
 QUENTA_CLI_COMMAND("thresholds generate",
-                   "thresholds generate PORT [--motion 2.0] [--motionless 2.0]  let the sensor generate its thresholds",
+                   "thresholds generate PORT [--motion 2.0] [--motionless 2.0] [--baud B] [--json]\n"
+                   "let the sensor generate its thresholds from the room as it is now; Ctrl+C (SIGINT) or\n"
+                   "SIGTERM ends the run with the sensor in function mode\n"
+                   "--motion C\tmotion threshold coefficient, 1.0 to 20.0 (default 2.0)\n"
+                   "--motionless C\tmotionless threshold coefficient, 1.0 to 20.0 (default 2.0)",
                    RunThresholdsGenerate);

@@ -1,20 +1,16 @@
 // quenta-cli: the tool's sensor operations without windows, for scripts and production lines.
 #include <QCoreApplication>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "Korvel_Common.h"
 #include "cli_command.h"
+#include "cli_help.h"
+#include "cli_interrupt.h"
 #include "cli_support.h"
 
 namespace {
-void PrintUsage() {
-    std::puts("usage: quenta-cli [--home DIR] COMMAND ...\n\ncommands:");
-    for (const CliCommand& c : CliCommands())
-        std::printf("  %s\n", c.usage.c_str());
-    std::puts("\nPORT is a device path (/dev/ttyUSB0) or a number from 'quenta-cli ports'.");
-}
-
 // Splits "params get" into words.
 std::vector<std::string> Words(const std::string& text) { return DevideStringByCharListA(text, " ", true); }
 
@@ -38,6 +34,26 @@ const CliCommand* Match(const CliArgs& args, size_t& consumed) {
     consumed = bestWords;
     return best;
 }
+
+bool IsHelp(const std::string& word) { return word == "--help" || word == "-h"; }
+
+// "COMMAND ... --help" and "help COMMAND ...": the command words before the first option.
+int CommandHelp(const CliArgs& args) {
+    CliArgs words;
+    for (size_t i = args[0] == "help" ? 1 : 0; i < args.size() && args[i].rfind("-", 0) != 0; ++i)
+        words.push_back(args[i]);
+    if (words.empty()) {
+        PrintProgramHelp(stdout);
+        return kExitOk;
+    }
+    // "params set PORT --help": the words after the command's own are its arguments.
+    for (; !words.empty(); words.pop_back())
+        if (PrintCommandHelp(words, stdout))
+            return kExitOk;
+    std::fprintf(stderr, "quenta-cli: unknown command '%s'; 'quenta-cli --help' lists them\n",
+                 args[args[0] == "help" ? 1 : 0].c_str());
+    return kExitUsage;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -45,21 +61,26 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("quenta-cli");
     QCoreApplication::setApplicationVersion(QUENTA_VERSION);
-    CliArgs args(argv + 1, argv + argc);
-    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-        PrintUsage();
-        return args.empty() ? kExitUsage : kExitOk;
+    const CliArgs args(argv + 1, argv + argc);
+    if (args.empty()) {
+        PrintProgramHelp(stderr);
+        return kExitUsage;
     }
-    if (args[0] == "--version") {
+    if (args[0] == "--version" || args[0] == "-v") {
         std::printf("quenta-cli %s\n", QUENTA_VERSION);
         return kExitOk;
     }
+    if (args[0] == "help" || std::any_of(args.begin(), args.end(), IsHelp))
+        return CommandHelp(args);
     size_t consumed = 0;
     const CliCommand* command = Match(args, consumed);
     if (!command) {
-        std::fprintf(stderr, "quenta-cli: unknown command '%s'\n\n", args[0].c_str());
-        PrintUsage();
+        std::fprintf(stderr, "quenta-cli: unknown command '%s'; 'quenta-cli --help' lists them\n", args[0].c_str());
         return kExitUsage;
     }
-    return command->run(CliArgs(args.begin() + long(consumed), args.end()));
+    InstallCliInterruptHandlers();
+    const int rc = command->run(CliArgs(args.begin() + long(consumed), args.end()));
+    if (CliInterrupted() && rc == kExitOk)
+        return CliFail(kExitInterrupted, "interrupted");
+    return rc;
 }

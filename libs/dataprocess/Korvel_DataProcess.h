@@ -66,6 +66,16 @@ int Korvel_Interface_RadarDevice_Serial_OpenByPortNum(KORVEL_RADAR_DEVICE device
                                                       int protocolVersion, int commandMode, int readIdentity,
                                                       int handshakeRequired, int timeoutMs, int settleDelayMs);
 int Korvel_Interface_RadarDevice_Serial_Close(KORVEL_RADAR_DEVICE device);
+// Why the last Serial_OpenByPortNum could not open the port; RADAR_OPEN_OK when the port opened
+// (a failed open then means the sensor did not answer). A port is held by one open handle at a time.
+enum : int {
+    RADAR_OPEN_OK = 0,
+    RADAR_OPEN_NO_SUCH_PORT = 1,
+    RADAR_OPEN_PERMISSION = 2,
+    RADAR_OPEN_IN_USE = 3,
+    RADAR_OPEN_FAILED = 4,
+};
+int Korvel_Interface_RadarDevice_Serial_GetOpenError(KORVEL_RADAR_DEVICE device);
 int Korvel_Interface_RadarDevice_IsConnected(KORVEL_RADAR_DEVICE device);
 
 int Korvel_Interface_RadarDevice_StartCmdMode(KORVEL_RADAR_DEVICE device, int protocolVersion, int timeoutMs,

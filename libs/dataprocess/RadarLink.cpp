@@ -8,7 +8,10 @@
 #include <memory>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
 #include <poll.h>
+#include <sys/file.h>
+#include <unistd.h>
 #endif
 
 namespace korvel_link {
@@ -43,6 +46,33 @@ QSerialPort::StopBits stopBits(int code) {
 // descriptor does not say so.
 constexpr int kErrorBurst = 50;
 constexpr std::chrono::milliseconds kErrorBurstWindow(1000);
+
+// A lock on the open descriptor keeps a second program (or handle) off the line while we hold it:
+// the system's exclusive mode does not stop a privileged user, and the lock file of the serial
+// port class counts as stale after half a minute. False only when someone else holds the port.
+bool lockExclusively(QSerialPort* port) {
+#ifdef Q_OS_UNIX
+    return ::flock(int(port->handle()), LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+#else
+    (void)port;  // the system opens serial ports exclusively already
+    return true;
+#endif
+}
+
+int openErrorOf(QSerialPort::SerialPortError error, const std::string& device) {
+    switch (error) {
+    case QSerialPort::DeviceNotFoundError: return RADAR_OPEN_NO_SUCH_PORT;
+    case QSerialPort::PermissionError:
+#ifdef Q_OS_UNIX
+        // The serial port class says "permission" for a port locked by someone else too.
+        if (::access(device.c_str(), R_OK | W_OK) == 0) return RADAR_OPEN_IN_USE;
+#else
+        (void)device;
+#endif
+        return RADAR_OPEN_PERMISSION;
+    default: return RADAR_OPEN_FAILED;
+    }
+}
 
 bool descriptorHungUp(QSerialPort* port) {
 #ifdef Q_OS_UNIX
@@ -106,6 +136,7 @@ void RadarLink::runOnIo(const std::function<void()>& fn) {
 
 bool RadarLink::open(const PortSettings& settings) {
     close();
+    m_openError = RADAR_OPEN_FAILED;
     if (!ensureIoThread()) return false;
     bool ok = false;
     runOnIo([&]() { ok = openOnIo(settings); });
@@ -123,9 +154,18 @@ bool RadarLink::openOnIo(const PortSettings& settings) {
     if (!port->open(QIODevice::ReadWrite)) {
         DbgOutputA(2, "Open serial port %s failed: %s\r\n", settings.device.c_str(),
                    port->errorString().toUtf8().constData());
+        m_openError = openErrorOf(port->error(), settings.device);
         delete port;
         return false;
     }
+    if (!lockExclusively(port)) {
+        DbgOutputA(2, "Open serial port %s failed: in use by another program.\r\n", settings.device.c_str());
+        m_openError = RADAR_OPEN_IN_USE;
+        port->close();
+        delete port;
+        return false;
+    }
+    m_openError = RADAR_OPEN_OK;
     m_port = port;
     QObject::connect(port, &QSerialPort::readyRead, m_ioContext, [this]() { readOnIo(); });
     QObject::connect(port, &QSerialPort::errorOccurred, m_ioContext,

@@ -35,8 +35,12 @@ public:
     KORVEL_RADAR_DEVICE handle() { return this; }
     LinkEvents& events() { return m_events; }
 
-    // Opens the port (closing an open one first, with its event). No event is posted here.
+    // Opens the port (closing an open one first, with its event). No event is posted here. The
+    // port is held exclusively: a port another handle or program holds fails with InUse at once.
     bool open(const PortSettings& settings);
+    // Why the last open failed (0 after a successful one): a RADAR_OPEN_ code.
+    int openError() const { return m_openError; }
+    void setOpenError(int error) { m_openError = error; }
     // Closes; posts the disconnected event once when the connected one had been posted.
     bool close();
     bool isOpen() const;
@@ -102,6 +106,7 @@ private:
 
     std::mutex m_requestMutex;  // one request at a time
     std::atomic<uint32_t> m_writeBufferMax{64};
+    std::atomic<int> m_openError{0};
     LinkEvents m_events;
 };
 

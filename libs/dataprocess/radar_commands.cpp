@@ -129,6 +129,7 @@ int Korvel_Interface_RadarDevice_Serial_OpenByPortNum(KORVEL_RADAR_DEVICE device
     settings.stopBits = stopBits;
     if (settings.device.empty()) {
         link.close();
+        link.setOpenError(RADAR_OPEN_NO_SUCH_PORT);
         DbgOutputA(2, "Open serial port: COM%d is unknown.\r\n", port);
         return 0;
     }
@@ -162,6 +163,10 @@ int Korvel_Interface_RadarDevice_Serial_Close(KORVEL_RADAR_DEVICE device) {
     if (!device) return 0;
     toLink(device)->close();
     return 1;
+}
+
+int Korvel_Interface_RadarDevice_Serial_GetOpenError(KORVEL_RADAR_DEVICE device) {
+    return device ? toLink(device)->openError() : RADAR_OPEN_FAILED;
 }
 
 int Korvel_Interface_RadarDevice_IsConnected(KORVEL_RADAR_DEVICE device) {

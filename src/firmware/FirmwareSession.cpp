@@ -60,8 +60,13 @@ bool CFirmwareSession::OpenPort(const FirmwareSerialSettings& s) {
 
 uint16_t CFirmwareSession::Command(uint16_t word, const uint8_t* payload, uint32_t length, uint32_t& value,
                                    int timeoutMs) {
-    return Korvel_Interface_RadarDevice_Protocol_SendCommand(m_device, word, payload, length, CheckAckValue,
-                                                             reinterpret_cast<uint64_t>(&value), timeoutMs);
+    const uint16_t status = Korvel_Interface_RadarDevice_Protocol_SendCommand(
+        m_device, word, payload, length, CheckAckValue, reinterpret_cast<uint64_t>(&value), timeoutMs);
+    if (status != 0) {
+        m_lastFailedWord = word;
+        m_lastFailedStatus = status;
+    }
+    return status;
 }
 
 bool CFirmwareSession::GetFirmwareInfo(IFirmwareView& view) {

@@ -44,6 +44,11 @@ public:
     // Sends the image at path into partition; true when its last packet was acknowledged.
     bool DownloadFirmware(IFirmwareView& view, int partition, const std::string& path);
 
+    // The command word and status of the last command that failed (0, 0 when none did): the
+    // sensor's status, or the link's RADAR_STATUS_ code when no acknowledgement came.
+    uint16_t LastFailedWord() const { return m_lastFailedWord; }
+    uint16_t LastFailedStatus() const { return m_lastFailedStatus; }
+
     // For timing runs: called after each acknowledged packet with the bytes sent so far.
     void SetPacketObserver(void (*observer)(void* context, uint32_t sent, uint32_t total), void* context) {
         m_observer = observer;
@@ -65,4 +70,6 @@ private:
     CBaseBuffer m_payload;  // one buffer for every payload of a download
     void (*m_observer)(void*, uint32_t, uint32_t) = nullptr;
     void* m_observerContext = nullptr;
+    std::atomic<uint16_t> m_lastFailedWord{0};
+    std::atomic<uint16_t> m_lastFailedStatus{0};
 };

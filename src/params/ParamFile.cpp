@@ -3,6 +3,7 @@
 #include "AppConfig.h"
 #include "Korvel_Common.h"
 #include "ParameterFields.h"
+#include "ParameterLimits.h"
 #include "XMLParser.h"
 
 namespace {
@@ -37,6 +38,31 @@ bool LoadParameterFile(const std::string& path, ParameterSet& params, std::strin
     }
     ReadParameterAttributes(element, params);
     return true;
+}
+
+ParamFileCheck LoadParameterFileStrict(const std::string& path, ParameterSet& params, std::string& error) {
+    XMLParser parser;
+    if (!parser.LoadFile(path)) {
+        error = parser.LoadError();
+        return ParamFileCheck::Unreadable;
+    }
+    const XMLNode element = parser.Document().FindChildElement(kParamFileElement);
+    if (element.IsEmpty()) {
+        error = std::string("no \"") + kParamFileElement + "\" element";
+        return ParamFileCheck::Unreadable;
+    }
+    ParameterSet checked = params;
+    for (const pugi::xml_attribute attribute : element.Node().attributes()) {
+        const int index = FindParameterField(attribute.name());
+        if (index < 0) {
+            error = std::string("unknown parameter ") + attribute.name() + " (names as 'params get' prints them)";
+            return ParamFileCheck::BadValue;
+        }
+        if (!ParseParameterFieldStrict(checked, ParameterFields()[size_t(index)], attribute.value(), error))
+            return ParamFileCheck::BadValue;
+    }
+    params = checked;
+    return ParamFileCheck::Ok;
 }
 
 bool SaveParameterFile(const std::string& path, const ParameterSet& params) {

@@ -16,6 +16,12 @@ constexpr const char* kRadarConfigFileKey = "RadarConfigFile";
 // cannot be read or parsed (not a regular file, malformed, nested too deep) or has no such element.
 bool LoadParameterFile(const std::string& path, ParameterSet& params, std::string* error = nullptr);
 
+enum class ParamFileCheck { Ok, Unreadable, BadValue };
+// As LoadParameterFile, but every attribute of the "RadarParam" element must name a field and hold a
+// value within its limits (ParseParameterFieldStrict); an empty one is a bad value too. error gives
+// the reason of Unreadable or names the first attribute at fault; params is changed only on Ok.
+ParamFileCheck LoadParameterFileStrict(const std::string& path, ParameterSet& params, std::string& error);
+
 // Sets the 51 attributes in path's "RadarParam" element (appended when missing), keeping everything
 // else the file holds. The file is replaced through a temporary file and a rename, so a failure leaves
 // the previous file as it was; an existing file that cannot be read as XML is kept as path + ".bad"

@@ -94,3 +94,26 @@ TEST_F(LinkFixture, OpeningAnOpenHandleReopensWithTheNewSettings) {
     EXPECT_TRUE(Korvel_Interface_RadarDevice_IsConnected(device));
     ASSERT_TRUE(waitFor([&]() { return listener.connected == 2 && listener.disconnected == 1; }));
 }
+
+TEST_F(LinkFixture, APortIsHeldByOneHandleAtATime) {
+    startSensor();
+    ASSERT_EQ(open(), 1);
+    EXPECT_EQ(Korvel_Interface_RadarDevice_Serial_GetOpenError(device), RADAR_OPEN_OK);
+    KORVEL_RADAR_DEVICE second = Korvel_Interface_RadarDevice_Serial_Create();
+    sensor->clearReceived();
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(Korvel_Interface_RadarDevice_Serial_OpenByPortNum(second, port, 115200, 8, 0, 0, 2, 0, 1, 1, 500, 0), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(400)) << "no handshake tried";
+    EXPECT_EQ(Korvel_Interface_RadarDevice_Serial_GetOpenError(second), RADAR_OPEN_IN_USE);
+    EXPECT_TRUE(sensor->receivedWords().empty());
+    EXPECT_TRUE(Korvel_Interface_RadarDevice_IsConnected(device));  // the holder keeps its line
+
+    Korvel_Interface_RadarDevice_Serial_Close(device);
+    EXPECT_EQ(Korvel_Interface_RadarDevice_Serial_OpenByPortNum(second, port, 115200, 8, 0, 0, 2, 0, 1, 1, 500, 0), 1);
+    EXPECT_EQ(Korvel_Interface_RadarDevice_Serial_GetOpenError(second), RADAR_OPEN_OK);
+    // Reopening the handle that holds the port (as after a reset into the bootloader) is no conflict.
+    EXPECT_EQ(Korvel_Interface_RadarDevice_Serial_OpenByPortNum(second, port, 115200, 8, 0, 0, 2, 0, 1, 1, 500, 0), 1);
+    Korvel_Interface_RadarDevice_Serial_Destroy(second);
+    EXPECT_EQ(Korvel_Interface_RadarDevice_Serial_OpenByPortNum(device, 987654, 115200, 8, 0, 0, 2, 0, 1, 1, 500, 0), 0);
+    EXPECT_EQ(Korvel_Interface_RadarDevice_Serial_GetOpenError(device), RADAR_OPEN_NO_SUCH_PORT);
+}

@@ -2,9 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 
+#include <csignal>
+
 #include "ProgramRun.h"
+#include "TestWaits.h"
 #include "SimulatedSensor.h"
 #include "sim_procedure_knobs.h"
 
@@ -63,4 +70,32 @@ TEST_F(ThresholdsCli, FailedGenerationAndBadOptionsExitNonzero) {
         EXPECT_TRUE(run.err.contains("--motion wants a number from 1.0 to 20.0")) << run.err.toStdString();
     }
     EXPECT_EQ(quenta_sim::generationRecord(sensor).starts, 1);  // the bad options never reached the sensor
+}
+
+TEST_F(ThresholdsCli, JsonCarriesTheOutcome) {
+    quenta_sim::setGenerationScript(sensor, {{50, 100}, 0, 0, 0x0005});
+    const CliRun run = Run({"--motion", "3.5", "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QJsonObject document = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    EXPECT_TRUE(document["success"].toBool()) << run.out.toStdString();
+    EXPECT_DOUBLE_EQ(document["motionCoefficient"].toDouble(), 3.5);
+    EXPECT_EQ(document["progress"].toInt(), 100);
+    EXPECT_EQ(document["interferenceGates"].toArray(), (QJsonArray{0, 2}));
+    EXPECT_EQ(document["messages"].toArray().first().toString(), "Successfully generated.");
+}
+
+TEST_F(ThresholdsCli, AnInterruptedGenerationReturnsTheSensorToFunctionMode) {
+    quenta_sim::setGenerationScript(sensor, {{10}, 0, 0, 0});  // never finishes by itself
+    QProcess cli;
+    cli.start(QStringLiteral(QUENTA_CLI_PATH), {"--home", home.path(), "thresholds", "generate",
+                                                QString::fromStdString(sensor.devicePath())});
+    ASSERT_TRUE(cli.waitForStarted());
+    ASSERT_TRUE(quenta_test::WaitUntil([&] { return quenta_sim::generationRecord(sensor).progressQueries >= 2; }, 30000));
+    ::kill(pid_t(cli.processId()), SIGINT);
+    ASSERT_TRUE(cli.waitForFinished(30000));
+    EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(cli.exitCode(), 130);
+    EXPECT_TRUE(cli.readAllStandardError().contains("interrupted"));
+    EXPECT_EQ(sensor.mode(), quenta_sim::kModeFunction);
+    EXPECT_FALSE(sensor.inCommandMode());
 }

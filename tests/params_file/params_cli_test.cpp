@@ -108,7 +108,7 @@ TEST_F(ParamsXmlCli, SetNamesTheFieldsTheSensorDidNotTake) {
     });
     const QString path = File("delay.xml", "<RadarParam ObjectDisappearDelayTime=\"45\" DetectRangeMax=\"7.5\"/>");
     const CliRun run = Run({"params", "set", Port(), "--xml", path});
-    EXPECT_EQ(run.exitCode, 6);
+    EXPECT_EQ(run.exitCode, 10);
     EXPECT_TRUE(run.err.contains("did not take ObjectDisappearDelayTime: sent 45, it holds 20")) << run.err.toStdString();
     EXPECT_FALSE(run.err.contains("DetectRangeMax"));
     EXPECT_EQ(run.err.count("did not take"), 1);
@@ -124,6 +124,16 @@ TEST_F(ParamsXmlCli, UnusableFilesFailBeforeTheSensorIsTouched) {
         {{"params", "set", Port(), "--xml", File("none.xml")}, 7, "holds no \"RadarParam\" element"},
         {{"params", "set", Port(), "--xml", File("other.xml", "<Other/>")}, 7, "holds no \"RadarParam\" element"},
         {{"params", "set", Port(), "--xml"}, 2, "usage"},
+        {{"params", "set", Port(), "--xml", File("big.xml", "<RadarParam TriggerGate0Threshold=\"1e9\"/>")}, 9,
+         "TriggerGate0Threshold=1e9: out of range; TriggerGate0Threshold takes a number of dB from 0 to 96.32"},
+        {{"params", "set", Port(), "--xml", File("short.xml", "<RadarParam ObjectDisappearDelayTime=\"3\"/>")}, 9,
+         "ObjectDisappearDelayTime=3"},
+        {{"params", "set", Port(), "--xml", File("empty.xml", "<RadarParam DetectRangeMax=\"\"/>")}, 9,
+         "DetectRangeMax=: not a number"},
+        {{"params", "set", Port(), "--xml", File("comma.xml", "<RadarParam DetectRangeMax=\"6,5\"/>")}, 9,
+         "DetectRangeMax=6,5: not a number"},
+        {{"params", "set", Port(), "--xml", File("typo.xml", "<RadarParam DetectRangMax=\"6\"/>")}, 9,
+         "unknown parameter DetectRangMax"},
     };
     for (const Case& c : cases) {
         sensor.clearReceived();

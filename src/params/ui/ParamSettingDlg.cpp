@@ -9,11 +9,10 @@
 #include "Korvel_Common.h"
 #include "ParamFile.h"
 #include "ParameterFields.h"
+#include "ParameterLimits.h"
 #include "StringTable.h"
 
 namespace {
-constexpr uint32_t kMinDelaySeconds = 5;
-constexpr uint32_t kRecommendedDelaySeconds = 20;
 constexpr int kDelayTooShortText = 10154;  // also the balloon key
 constexpr int kDelayShortText = 10155;     // also the balloon key
 constexpr int kBalloonWarning = 2;
@@ -110,12 +109,12 @@ void CParamSettingDlg::ApplyDelayRule() {
     if (typed > int64_t(UINT32_MAX))
         edit->SetWindowText(QString::number(delay));
     m_params->ObjectDisappearDelayTime = delay;
-    if (delay < kMinDelaySeconds) {
+    if (delay < kDisappearDelayMinimum) {
         edit->ShowBalloon(LoadStringById(kCaptionError), LoadStringById(kDelayTooShortText), kBalloonError,
                           kDelayTooShortText);
-        m_params->ObjectDisappearDelayTime = kMinDelaySeconds;
-        edit->SetWindowText(QString::number(kMinDelaySeconds));
-    } else if (delay < kRecommendedDelaySeconds) {
+        m_params->ObjectDisappearDelayTime = kDisappearDelayMinimum;
+        edit->SetWindowText(QString::number(kDisappearDelayMinimum));
+    } else if (delay < kDisappearDelayRecommended) {
         edit->ShowBalloon(LoadStringById(kCaptionNote), LoadStringById(kDelayShortText), kBalloonWarning,
                           kDelayShortText);
     } else {

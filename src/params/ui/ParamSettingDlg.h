@@ -61,7 +61,7 @@ private:
     };
 
     void BuildLayout();
-    CDigitalEdit* AddEdit(int controlId, const ParameterField* field, double upperLimit, const QString& label);
+    CDigitalEdit* AddEdit(int controlId, const ParameterField* field, const QString& label);
     void OnEditChanged(int controlId);
     void ApplyDelayRule();
     void OnReadSensorConfig();

@@ -11,11 +11,9 @@
 #include "DialogTexts.h"
 #include "ParamSettingDlg.h"
 #include "ParameterFields.h"
+#include "ParameterLimits.h"
 
 namespace {
-constexpr double kLimitTolerance = 1e-16;
-constexpr double kMaxRange = 12.0;
-constexpr double kMaxThresholdDb = 96.32;
 constexpr int kGatesPerRow = 8;
 
 const ParameterField* FieldNamed(const char* pattern, int gate = 0) {
@@ -26,14 +24,14 @@ const ParameterField* FieldNamed(const char* pattern, int gate = 0) {
 QString PageText(int controlId) { return LoadDialogText(dlg::kParameterPage, controlId); }
 }  // namespace
 
-CDigitalEdit* CParamSettingDlg::AddEdit(int controlId, const ParameterField* field, double upperLimit,
-                                        const QString& label) {
+CDigitalEdit* CParamSettingDlg::AddEdit(int controlId, const ParameterField* field, const QString& label) {
     auto* edit = new CDigitalEdit(this);
     edit->setObjectName(QStringLiteral("edit%1").arg(controlId));
     if (field) {
         edit->SetKind(DigitalKind::Double);
-        edit->SetLowerLimit(0, kLimitTolerance);
-        edit->SetUpperLimit(upperLimit, kLimitTolerance);
+        const ParameterLimits limits = LimitsOfParameterField(*field);
+        edit->SetLowerLimit(limits.lower, kParameterLimitTolerance);
+        edit->SetUpperLimit(limits.upper, kParameterLimitTolerance);
     } else {
         edit->SetKind(DigitalKind::UInt32);
     }
@@ -53,7 +51,7 @@ void CParamSettingDlg::BuildLayout() {
          {std::tuple{int(kRangeEdit), rangeLabel, FieldNamed("DetectRangeMax")},
           std::tuple{int(kDelayEdit), delayLabel, static_cast<const ParameterField*>(nullptr)}}) {
         auto* label = new QLabel(text, this);
-        CDigitalEdit* edit = AddEdit(id, field, kMaxRange, text);
+        CDigitalEdit* edit = AddEdit(id, field, text);
         label->setBuddy(edit);
         top->addWidget(label);
         top->addWidget(edit);
@@ -83,7 +81,7 @@ void CParamSettingDlg::BuildLayout() {
             auto* label = new QLabel(number, box);
             label->setAlignment(Qt::AlignCenter);
             CDigitalEdit* edit =
-                AddEdit(g.firstEdit + gate, FieldNamed(g.attributePattern, gate), kMaxThresholdDb, title + " " + number);
+                AddEdit(g.firstEdit + gate, FieldNamed(g.attributePattern, gate), title + " " + number);
             label->setBuddy(edit);
             const int row = (gate / kGatesPerRow) * 2;
             grid->addWidget(label, row, gate % kGatesPerRow);
