@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "FirmwareImage.h"
 #include "FirmwareSession.h"
 #include "FirmwareTexts.h"
 #include "FirmwareView.h"
@@ -18,9 +19,6 @@
 #include "cli_support.h"
 
 namespace {
-
-// Larger than any image a sensor partition holds; a bigger file is a wrong file.
-constexpr qint64 kFirmwareImageMaxBytes = 8 * 1024 * 1024;
 
 std::string WithoutLineEnd(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
@@ -181,9 +179,9 @@ int CheckImage(const std::string& path) {
         return CliFail(kExitFile, "cannot read %s: permission denied", path.c_str());
     if (info.size() == 0)
         return CliFail(kExitFile, "%s is empty", path.c_str());
-    if (info.size() > kFirmwareImageMaxBytes)
+    if (info.size() > kMaxFirmwareImageBytes)
         return CliFail(kExitFile, "%s is %lld bytes, more than a firmware image may hold (%lld)", path.c_str(),
-                       static_cast<long long>(info.size()), static_cast<long long>(kFirmwareImageMaxBytes));
+                       static_cast<long long>(info.size()), static_cast<long long>(kMaxFirmwareImageBytes));
     return kExitOk;
 }
 
