@@ -9,6 +9,7 @@
 #include "NoiseScanCsv.h"
 #include "ParamFile.h"
 #include "TimeWindow.h"
+#include "analyze_heatmap.h"
 #include "cli_output.h"
 #include "cli_support.h"
 
@@ -27,11 +28,13 @@ bool ParsePositive(const std::string& text, double& out) {
 
 int RunAnalyze(const CliArgs& args) {
     const char* usage =
-        "usage: quenta-cli analyze FILE [--scan-time S] [--fps F] [--gate G] [--params XML] --csv OUT|- [--json]";
-    const CliArgs pos = CliPositionals(args, {"--scan-time", "--fps", "--gate", "--params", "--csv"});
+        "usage: quenta-cli analyze FILE [--scan-time S] [--fps F] [--gate G] [--params XML] --csv OUT|- [--json] "
+        "[--png IMAGE]";
+    const CliArgs pos = CliPositionals(args, {"--scan-time", "--fps", "--gate", "--params", "--csv", "--png"});
     const std::optional<std::string> csvPath = CliOption(args, "--csv");
+    const std::optional<std::string> pngPath = CliOption(args, "--png");
     const bool json = CliJson(args);
-    if (pos.size() != 1 || (!csvPath && !json))
+    if (pos.size() != 1 || (!csvPath && !json && !pngPath))
         return CliFail(kExitUsage, "%s", usage);
     const bool rowsToStdout = csvPath && *csvPath == "-";
     if (json && rowsToStdout)
@@ -65,6 +68,12 @@ int RunAnalyze(const CliArgs& args) {
         std::fclose(probe);
     else
         return CliFail(kExitFile, "cannot open %s: %s", pos[0].c_str(), openError.c_str());
+    if (pngPath) {
+        if (const int failed = WriteAnalyzeHeatMap(pos[0], *pngPath, thresholds, sliceLength, fps))
+            return failed;
+        if (!csvPath && !json)
+            return kExitOk;
+    }
     CCaptureFileReader reader;
     CaptureLoadResult result;
     int frames = 0;
@@ -108,7 +117,7 @@ int RunAnalyze(const CliArgs& args) {
 }  // namespace
 
 QUENTA_CLI_COMMAND("analyze",
-                   "analyze FILE [--scan-time S] [--fps F] [--gate G] [--params XML] --csv OUT|- [--json]\n"
+                   "analyze FILE [--scan-time S] [--fps F] [--gate G] [--params XML] --csv OUT|- [--json] [--png IMAGE]\n"
                    "noise scan of the first S x F frames of a capture file: time, motion and motionless dB\n"
                    "of gate G (or of all gates) and the range of the strongest moving target, judged\n"
                    "against the thresholds of XML (default thresholds otherwise); then a summary line\n"
@@ -117,5 +126,6 @@ QUENTA_CLI_COMMAND("analyze",
                    "--gate G\tonly range gate G, 0 to 15 (default: all gates)\n"
                    "--params XML\tparameter file whose thresholds judge the targets\n"
                    "--csv OUT\twrite the rows to OUT ('-': standard output)\n"
-                   "--json\tprint the summary as one JSON document",
+                   "--json\tprint the summary as one JSON document\n"
+                   "--png IMAGE\tdraw every gate's motion dB over time as a heat map into IMAGE",
                    RunAnalyze);

@@ -1,8 +1,10 @@
 // quenta-cli: the tool's sensor operations without windows, for scripts and production lines.
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "Korvel_Common.h"
 #include "cli_command.h"
@@ -58,7 +60,14 @@ int CommandHelp(const CliArgs& args) {
 
 int main(int argc, char** argv) {
     ApplyHomeArgument(argc, argv);
-    QCoreApplication app(argc, argv);
+    // Pictures (analyze --png) need fonts, so a graphical application, drawn off any screen.
+    std::unique_ptr<QCoreApplication> app;
+    if (std::any_of(argv + 1, argv + argc, [](const char* a) { return std::strcmp(a, "--png") == 0; })) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QCoreApplication::setApplicationName("quenta-cli");
     QCoreApplication::setApplicationVersion(QUENTA_VERSION);
     const CliArgs args(argv + 1, argv + argc);

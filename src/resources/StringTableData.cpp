@@ -82,6 +82,15 @@ constexpr StringEntry kEntries[] = {
     {10242, "All gates", "全部距离门"},
     {10243, "CSV file (*.csv)", "CSV 文件 (*.csv)"},
     {10244, "The CSV file %1 could not be written: %2", "无法写入CSV文件 %1：%2"},
+    {10250, "Motion energy by gate (dB)", "各距离门运动能量(dB)"},
+    {10251, "Motionless energy by gate (dB)", "各距离门静止能量(dB)"},
+    {10252, "No. %.1fs Gate %d (%.1f m): %.1f dB", "第%.1f秒 距离门%d (%.1f米): %.1f dB"},
+    {10253, "%1 from %2 s to %3 s; strongest: gate %4 (%5 m) at %6 dB",
+     "%1，%2秒至%3秒；最强：距离门%4 (%5米) %6 dB"},
+    {10254, "%1 from %2 s to %3 s; no frames yet", "%1，%2秒至%3秒；尚无数据帧"},
+    {10255, "Heat map:", "热力图:"},
+    {10256, "Motion", "运动"},
+    {10257, "Motionless", "静止"},
 
     // Realtime data page
     {10300, "Target Range: %.2f m\r\n", "目标距离: %.2f米\r\n"},

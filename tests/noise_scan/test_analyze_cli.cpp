@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <cmath>
 #include <fstream>
 
+#include "HeatMapColors.h"
+#include "HeatMapPainter.h"
 #include "RadarReport.h"
 #include "../support/FifoFile.h"
 
@@ -106,3 +109,27 @@ TEST_F(AnalyzeCliTest, BadArgumentsAndFilesAreRefusedWithAClearLine) {
 }
 
 }  // namespace
+
+TEST_F(AnalyzeCliTest, PngIsTheHeatMapOfAllGatesDrawnWithoutADisplay) {
+    const QString in = QString::fromStdString(Path("in.dat")), png = QString::fromStdString(Path("map.png"));
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DISPLAY");
+    environment.remove("WAYLAND_DISPLAY");
+    environment.remove("QT_QPA_PLATFORM");
+    process.setProcessEnvironment(environment);
+    process.start(QUENTA_CLI_PATH, {"analyze", in, "--png", png});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    const QImage image(png);
+    ASSERT_FALSE(image.isNull());
+    const QRect plot = LayoutHeatMap(image.size(), 1.0).plot;
+    // 140 frames, the first at the right: gate 4 is at 40 dB from frame 10 on, the others at 20 dB.
+    const auto pixel = [&](int frame, int gate) {
+        const int column = plot.width() - 1 - (frame * plot.width() + plot.width() / 2) / 140;
+        return image.pixel(plot.left() + column, plot.top() + int((15 - gate + 0.25) * plot.height() / 16.0));
+    };
+    EXPECT_EQ(pixel(100, 4), HeatMapDbColor(40, 0, 100));
+    EXPECT_EQ(pixel(100, 9), HeatMapDbColor(20, 0, 100));
+    EXPECT_EQ(pixel(3, 4), HeatMapDbColor(20, 0, 100));
+}

@@ -24,6 +24,7 @@
 #include "CaptureCharts.h"
 #include "CsvOutput.h"
 #include "DialogTexts.h"
+#include "HeatMapWnd.h"
 #include "Korvel_Common.h"
 #include "NoiseScanCsv.h"
 #include "ObjectInfoSettings.h"
@@ -45,6 +46,9 @@ constexpr int kTextExportChosenGate = 10241;
 constexpr int kTextExportAllGates = 10242;
 constexpr int kTextCsvFilter = 10243;
 constexpr int kTextCsvNotWritten = 10244;
+constexpr int kTextHeatMapLabel = 10255;
+constexpr int kTextHeatMapMotion = 10256;
+constexpr int kTextHeatMapMotionless = 10257;
 constexpr uint32_t kMinScanTime = 10;
 constexpr uint32_t kMaxScanTime = 86400;
 constexpr int kMaxSavePathChars = 260;
@@ -150,6 +154,19 @@ void CDataProcessDlg::CreateControls() {
         connect(m_chartWnds[i], &CWaveWnd::doubleClicked, this, &CDataProcessDlg::ResetWindow);
     }
 
+    m_heatMap = new CHeatMapWnd(m_scan, this);
+    m_heatMap->setObjectName(QStringLiteral("chart%1").arg(IDC_HEAT_MAP));
+    m_heatMap->setAccessibleName(LoadStringById(10250));
+    m_heatMap->installEventFilter(this);
+    connect(m_heatMap, &CHeatMapWnd::doubleClicked, this, &CDataProcessDlg::ResetWindow);
+    QLabel* heatMapLabel = new QLabel(LoadStringById(kTextHeatMapLabel), this);
+    m_heatMapKind = new QComboBox(this);
+    m_heatMapKind->setObjectName("heatMapKind");
+    m_heatMapKind->addItems({LoadStringById(kTextHeatMapMotion), LoadStringById(kTextHeatMapMotionless)});
+    m_heatMapKind->setAccessibleName(heatMapLabel->text());
+    heatMapLabel->setBuddy(m_heatMapKind);
+    connect(m_heatMapKind, &QComboBox::currentIndexChanged, this, [this] { ShowHeatMap(); });
+
     auto* top = new QHBoxLayout;
     top->addWidget(sliceLabel);
     top->addWidget(m_scanTimeEdit);
@@ -161,13 +178,18 @@ void CDataProcessDlg::CreateControls() {
     top->addWidget(m_captureButton);
     top->addWidget(m_loadButton);
     top->addWidget(m_exportButton);
+    top->addWidget(heatMapLabel);
+    top->addWidget(m_heatMapKind);
     auto* gates = new QHBoxLayout;
     gates->addWidget(m_chartWnds[0]);
     gates->addWidget(m_chartWnds[1]);
     auto* page = new QVBoxLayout(this);
     page->addLayout(top);
     page->addLayout(gates, 3);
-    page->addWidget(m_chartWnds[2], 2);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(m_chartWnds[2], 1);
+    bottom->addWidget(m_heatMap, 1);
+    page->addLayout(bottom, 2);
 }
 
 void CDataProcessDlg::LoadSettings() {
@@ -212,6 +234,8 @@ QWidget* CDataProcessDlg::Control(int id) const {
     case IDC_CAPTURE: return m_captureButton;
     case IDC_LOAD: return m_loadButton;
     case IDC_EXPORT_CSV: return m_exportButton;
+    case IDC_HEAT_MAP_KIND: return m_heatMapKind;
+    case IDC_HEAT_MAP: return m_heatMap;
     default: return Chart(id);
     }
 }
@@ -246,6 +270,22 @@ void CDataProcessDlg::ResetWindow() { ShowWindow({0, m_scan.SliceLength()}); }
 void CDataProcessDlg::ShowWindow(const TimeWindow& window) {
     m_window = window;
     m_charts->Show(window, m_rangeIndex, Params());
+    ShowHeatMap();
+}
+
+void CDataProcessDlg::ShowHeatMap() {
+    HeatMapView view;
+    view.window = m_window;
+    view.motionless = m_heatMapKind->currentIndex() == 1;
+    // The colour scale spans what the energy chart of the same kind shows.
+    const CaptureChartSettings& chart = view.motionless ? m_settings.Motionless : m_settings.Motion;
+    view.dbMin = double(chart.ValueDisplayMin);
+    view.dbMax = double(chart.ValueDisplayMax);
+    view.framesPerSecond = m_settings.RadarDataFPS;
+    view.rangeResolution = Params().RangeResolution;
+    view.mirrorX = m_chartWnds[0]->MirrorX != 0;
+    view.scale = m_scale;
+    m_heatMap->SetView(view);
 }
 
 void CDataProcessDlg::OnScanTimeChanged() {
@@ -396,13 +436,17 @@ void CDataProcessDlg::OnWorkerEnded() {
     if (m_running)
         Stop();
     m_charts->FeedEnergyWaves();
+    m_heatMap->RequestRepaint();
     HideWaitingDialog();
     emit runEnded();
 }
 
 // ---- Worker thread ---------------------------------------------------------------------------
 
-void CDataProcessDlg::OnNoiseScanFrame() { m_charts->FeedEnergyWaves(); }
+void CDataProcessDlg::OnNoiseScanFrame() {
+    m_charts->FeedEnergyWaves();
+    m_heatMap->RequestRepaint();
+}
 
 void CDataProcessDlg::OnNoiseScanEnded() {
     QCoreApplication::postEvent(this, new CWorkerEndedEvent(m_runGeneration.load()));

@@ -17,12 +17,14 @@
 #include "NoiseScan.h"
 #include "NoiseScanRun.h"
 #include "ParameterSet.h"
+#include "ChartTypes.h"
 #include "TimeWindow.h"
 
 class QComboBox;
 class QLineEdit;
 class QPushButton;
 class CCaptureCharts;
+class CHeatMapWnd;
 class CDigitalEdit;
 class CSleepInhibitor;
 class CWaveWnd;
@@ -38,9 +40,11 @@ public:
         IDC_CAPTURE = 4011,
         IDC_LOAD = 4012,
         IDC_EXPORT_CSV = 4013,
+        IDC_HEAT_MAP_KIND = 4014,
         IDC_MOTION_CHART = 4020,
         IDC_MOTIONLESS_CHART = 4021,
         IDC_RANGE_CHART = 4022,
+        IDC_HEAT_MAP = 4023,
     };
     // Posted by the worker when it ends; carries the run it belongs to.
     static constexpr QEvent::Type kWorkerEndedEvent = QEvent::Type(QEvent::User + 0x102);
@@ -64,6 +68,7 @@ public:
     QWidget* Control(int id) const;
     CWaveWnd* Chart(int id) const;
     CCaptureCharts& Charts() const { return *m_charts; }
+    CHeatMapWnd* HeatMap() const { return m_heatMap; }
     const CNoiseScan& Scan() const { return m_scan; }
     const CNoiseScanRun& Run() const { return *m_run; }
     const DataProcessSettings& Settings() const { return m_settings; }
@@ -115,8 +120,11 @@ private:
     void OnWorkerEnded();
     void ShowWindow(const TimeWindow& window);
     void ResetWindow();
-    // Time-axis navigation, ahead of the charts' own handling of the same input.
-    bool HandleChartMouse(CWaveWnd* chart, QEvent* event);
+    // Time-axis navigation, ahead of the charts' (and the heat map's) own handling of the same
+    // input; plot is the target's plot rectangle.
+    bool HandleChartMouse(QWidget* target, const WaveRect& plot, bool mirrorX, QEvent* event);
+    // The heat map's view of the current window, scale and colour choice.
+    void ShowHeatMap();
 
     // INoiseScanRunSink, worker thread
     void OnNoiseScanFrame() override;
@@ -154,7 +162,10 @@ private:
     KORVEL_AUTODISAPPEAR_MB m_messageBox = nullptr;
     KORVEL_WAITING_DLG m_waitingDlg = nullptr;
 
-    CWaveWnd* m_dragChart = nullptr;
+    CHeatMapWnd* m_heatMap = nullptr;
+    QComboBox* m_heatMapKind = nullptr;
+
+    QWidget* m_dragChart = nullptr;
     QPoint m_dragPress;
     int m_dragStart = 0;
 };

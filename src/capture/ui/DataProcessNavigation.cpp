@@ -6,12 +6,15 @@
 
 #include "CaptureCharts.h"
 #include "DataProcessDlg.h"
+#include "HeatMapWnd.h"
 #include "WaveWnd.h"
 
 bool CDataProcessDlg::eventFilter(QObject* watched, QEvent* event) {
     auto* chart = qobject_cast<CWaveWnd*>(watched);
+    if (watched == m_heatMap && m_heatMap)
+        HandleChartMouse(m_heatMap, WaveRect::FromQRect(m_heatMap->PlotRect()), m_heatMap->View().mirrorX, event);
     if (chart && std::find(std::begin(m_chartWnds), std::end(m_chartWnds), chart) != std::end(m_chartWnds)) {
-        HandleChartMouse(chart, event);
+        HandleChartMouse(chart, chart->GetPlotRect(), chart->MirrorX != 0, event);
         // The legends sit below the top of the plot, which moves with the chart's size; queued,
         // so the chart has laid out its new plot first.
         if (event->type() == QEvent::Resize)
@@ -20,8 +23,7 @@ bool CDataProcessDlg::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-bool CDataProcessDlg::HandleChartMouse(CWaveWnd* chart, QEvent* event) {
-    const WaveRect plot = chart->GetPlotRect();
+bool CDataProcessDlg::HandleChartMouse(QWidget* chart, const WaveRect& plot, bool mirrorX, QEvent* event) {
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(event);
@@ -46,7 +48,7 @@ bool CDataProcessDlg::HandleChartMouse(CWaveWnd* chart, QEvent* event) {
             return false;
         }
         const TimeWindow dragged = DragTimeWindow(m_window, m_dragStart, m_dragPress.x(), point.x(), plot.Width(),
-                                                  m_scan.SliceLength(), chart->MirrorX != 0);
+                                                  m_scan.SliceLength(), mirrorX);
         // An unchanged window would be fed the same samples again (a capture feeds by itself).
         if (dragged != m_window)
             ShowWindow(dragged);
@@ -59,7 +61,7 @@ bool CDataProcessDlg::HandleChartMouse(CWaveWnd* chart, QEvent* event) {
             return false;
         const int delta = wheel->angleDelta().y() != 0 ? wheel->angleDelta().y() : wheel->angleDelta().x();
         const TimeWindow zoomed = ZoomTimeWindow(m_window, delta > 0, point.x(), plot.left, plot.Width(),
-                                                 m_scan.SliceLength(), m_settings.RadarDataFPS, chart->MirrorX != 0);
+                                                 m_scan.SliceLength(), m_settings.RadarDataFPS, mirrorX);
         if (zoomed != m_window)
             ShowWindow(zoomed);
         return false;

@@ -1,0 +1,10 @@
+#pragma once
+// `quenta-cli analyze --png`: the capture page's heat map of a capture file, drawn without a display.
+#include <string>
+
+#include "NoiseScan.h"
+
+// The first sliceLength frames of capture as a heat map of motion dB in a PNG at imagePath. 0, or the
+// exit code after the message.
+int WriteAnalyzeHeatMap(const std::string& capture, const std::string& imagePath, const NoiseScanThresholds& thresholds,
+                        int sliceLength, double framesPerSecond);

@@ -1,0 +1,55 @@
+#pragma once
+// The capture page's heat map of all sixteen gates over the time window (HeatMapPainter), with
+// a tooltip that names time, gate, range and dB under the mouse, the chart-image context menu,
+// and a textual summary for assistive technology. The page moves its window and forwards its
+// mouse input to the same time-axis navigation as the charts.
+#include <QWidget>
+
+#include <atomic>
+#include <memory>
+
+#include "FrameSeriesSummary.h"
+#include "HeatMapPainter.h"
+
+class CNoiseScan;
+
+class CHeatMapWnd : public QWidget {
+    Q_OBJECT
+public:
+    explicit CHeatMapWnd(const CNoiseScan& scan, QWidget* parent = nullptr);
+
+    void SetView(const HeatMapView& view);
+    const HeatMapView& View() const { return m_view; }
+    // The cells' rectangle in widget coordinates.
+    QRect PlotRect() const;
+    // Any thread: one repaint soon, requests coalescing while one is pending (a capture adds
+    // frames many times a second).
+    void RequestRepaint();
+
+    // The summary brought up to the scan's published frames.
+    const IFrameSeriesSummary& Summary();
+    QString TooltipText() const { return m_tooltipText; }
+    QString SummaryText();
+
+signals:
+    void doubleClicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void ShowTooltip(QPoint point);
+
+    CMinMaxPyramid m_summary;
+    HeatMapView m_view;
+    QString m_tooltipText;
+    QPoint m_tooltipPoint{-1, -1};
+    std::atomic<bool> m_repaintPending{false};
+};
+
+// Registers the assistive-technology interface of every CHeatMapWnd; safe to call repeatedly.
+void InstallHeatMapAccessibleFactory();

@@ -1,0 +1,138 @@
+// The capture page's heat map: its cells carry the colour of their gate's dB at their time, it
+// follows the charts' window through zoom and drag (its own as well), names the point under the
+// mouse and tells assistive technology what it shows.
+#include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include <cstdlib>
+
+#include "HeatMapColors.h"
+#include "HeatMapWnd.h"
+#include "WaveWnd.h"
+#include "capture_page_fixture.h"
+
+namespace {
+
+using capture_ui_test::CapturePageTest;
+using capture_ui_test::CTestPage;
+using capture_ui_test::MakeFrames;
+
+// Gate 5 at 45 dB for the first 70 frames and at 70 dB after; every other gate at 20 dB.
+double SceneDb(int frame, int gate) { return gate == 5 ? (frame < 70 ? 45.0 : 70.0) : 20.0; }
+
+// The widget's pixel showing frame and gate: a column holding the frame, a quarter into the gate's
+// row (the range line runs along the row's middle).
+QPoint PixelOf(CHeatMapWnd* map, int frame, int gate) {
+    const QRect plot = map->PlotRect();
+    for (int column = 0; column < plot.width(); ++column) {
+        const FrameSpan span = ColumnFrames(map->View().window, column, plot.width(), map->View().mirrorX);
+        if (frame >= span.first && frame < span.end) {
+            const double rowHeight = plot.height() / 16.0;
+            return {plot.left() + column, plot.top() + int((15 - gate + 0.25) * rowHeight)};
+        }
+    }
+    return {-1, -1};
+}
+
+// Colour of db on the motion scale (0 .. 100 dB by default); the summary keeps block extremes
+// as floats, so a channel may differ by one.
+void ExpectColourOf(const QImage& image, QPoint pixel, double db) {
+    ASSERT_TRUE(image.rect().contains(pixel)) << pixel.x() << "," << pixel.y();
+    const QRgb got = image.pixel(pixel), want = HeatMapDbColor(db, 0, 100);
+    EXPECT_LE(std::abs(qRed(got) - qRed(want)) + std::abs(qGreen(got) - qGreen(want)) +
+                  std::abs(qBlue(got) - qBlue(want)), 2)
+        << std::hex << got << " for " << db << " dB, want " << want;
+}
+
+void SendWheel(QWidget* target, QPoint pos) {
+    QWheelEvent event(QPointF(pos), target->mapToGlobal(QPointF(pos)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &event);
+}
+
+void SendMouse(QWidget* target, QEvent::Type type, QPoint pos) {
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(pos), target->mapToGlobal(QPointF(pos)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+class HeatMapTest : public CapturePageTest {
+protected:
+    CTestPage& LoadScene() {
+        CTestPage& p = MakePage();
+        p.show();
+        EXPECT_TRUE(LoadFile(WriteCapture("scene.dat", MakeFrames(140, SceneDb))));
+        map = p.HeatMap();
+        return p;
+    }
+    QImage Grab() { return map->grab().toImage(); }
+    CHeatMapWnd* map = nullptr;
+};
+
+TEST_F(HeatMapTest, EachCellHoldsTheColourOfItsGatesDbAtItsTime) {
+    CTestPage& p = LoadScene();
+    ASSERT_EQ(map->View().window, p.Window());
+    const QImage image = Grab();
+    for (const auto& [frame, gate] : {std::pair{10, 5}, {100, 5}, {10, 9}, {139, 0}})
+        ExpectColourOf(image, PixelOf(map, frame, gate), p.Scan().Motion(gate)[frame]);
+    // The first frame at the right, as on the charts.
+    EXPECT_GT(PixelOf(map, 10, 5).x(), PixelOf(map, 100, 5).x());
+
+    // Motionless dB (10 + gate in this recording) on the motionless chart's scale, also 0 .. 100.
+    qobject_cast<QComboBox*>(p.Control(CDataProcessDlg::IDC_HEAT_MAP_KIND))->setCurrentIndex(1);
+    EXPECT_TRUE(map->View().motionless);
+    ExpectColourOf(Grab(), PixelOf(map, 10, 9), p.Scan().Motionless(9)[10]);
+}
+
+TEST_F(HeatMapTest, FollowsTheChartsZoomAndDragAndNavigatesThemItself) {
+    CTestPage& p = LoadScene();
+    CWaveWnd* motion = p.Chart(CDataProcessDlg::IDC_MOTION_CHART);
+    const WaveRect plot = motion->GetPlotRect();
+    SendWheel(motion, {(plot.left + plot.right) / 2, (plot.top + plot.bottom) / 2});
+    ASSERT_EQ(p.Window().Count(), 112);
+    EXPECT_EQ(map->View().window, p.Window());
+    // The 70 dB frames now reach further across: the same pixel shows what the window puts there.
+    ExpectColourOf(Grab(), PixelOf(map, p.Window().start + 80, 5), SceneDb(p.Window().start + 80, 5));
+
+    // Ctrl+wheel and a drag on the heat map move the charts' window in the same way.
+    const QRect cells = map->PlotRect();
+    SendWheel(map, cells.center());
+    EXPECT_EQ(p.Window().Count(), 90);
+    EXPECT_EQ(motion->GetSampleCount(), 90);
+    const TimeWindow zoomed = p.Window();
+    SendMouse(map, QEvent::MouseButtonPress, {cells.left() + 1, cells.center().y()});
+    SendMouse(map, QEvent::MouseMove, {cells.left() + 1 + cells.width() / 9, cells.center().y()});
+    SendMouse(map, QEvent::MouseButtonRelease, {cells.left() + 1 + cells.width() / 9, cells.center().y()});
+    const int moved = std::min(zoomed.start + 10, 140 - 90);
+    EXPECT_EQ(p.Window(), (TimeWindow{moved, moved + 90}));
+    EXPECT_EQ(map->View().window, p.Window());
+    EXPECT_DOUBLE_EQ(motion->GetXLast(), moved / 7.0);  // mirrored: the window's first frame at the right
+    ExpectColourOf(Grab(), PixelOf(map, moved + 5, 5), SceneDb(moved + 5, 5));
+
+    SendMouse(map, QEvent::MouseButtonDblClick, cells.center());
+    EXPECT_EQ(p.Window(), (TimeWindow{0, 140}));
+}
+
+TEST_F(HeatMapTest, TooltipAndAssistiveTextNameTimeGateRangeAndDb) {
+    LoadScene();
+    const QPoint pixel = PixelOf(map, 20, 5);
+    SendMouse(map, QEvent::MouseMove, pixel);
+    const FrameSpan span = ColumnFrames(map->View().window, pixel.x() - map->PlotRect().left(),
+                                        map->PlotRect().width(), true);
+    EXPECT_EQ(map->TooltipText(), QString("No. %1s Gate 5 (3.5 m): 45.0 dB").arg(span.first / 7.0, 0, 'f', 1));
+    SendMouse(map, QEvent::MouseMove, map->PlotRect().topLeft() - QPoint(5, 5));
+    EXPECT_TRUE(map->TooltipText().isEmpty());
+
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(map);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Chart);
+    EXPECT_EQ(accessible->text(QAccessible::Name), "Motion energy by gate (dB)");
+    EXPECT_EQ(accessible->text(QAccessible::Description),
+              "Motion energy by gate (dB) from 0.0 s to 20.0 s; strongest: gate 5 (3.5 m) at 70.0 dB");
+}
+
+}  // namespace
