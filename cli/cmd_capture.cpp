@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "CaptureReader.h"
 #include "Korvel_Common.h"
 #include "StreamCapture.h"
 #include "cli_interrupt.h"
@@ -45,17 +46,26 @@ int RunCapture(const CliArgs& args) {
                                  MS_GetTime() + static_cast<uint64_t>(seconds) * 1000, noConsumer);
     const bool functionMode = sensor.Close();
 
+    // What the file holds: after a failed write that is less than what arrived.
+    uint64_t frames = result.stats.reports, bytes = result.bytes;
+    if (result.writeFailed && !result.files.empty()) {
+        CCaptureFileReader reader;
+        frames = reader.Load(result.files.front(), noConsumer).reports;
+        bytes = result.bytesWritten;
+    }
     if (CliJson(args)) {
         PrintJson(QJsonObject{{"file", result.files.empty() ? QJsonValue() : QString::fromStdString(result.files.front())},
-                              {"frames", qint64(result.stats.reports)},
-                              {"bytes", qint64(result.bytes)},
+                              {"frames", qint64(frames)},
+                              {"bytes", qint64(bytes)},
                               {"interrupted", CliInterrupted()}});
     } else {
         if (!result.files.empty()) std::printf("File: %s\n", result.files.front().c_str());
-        std::printf("Frames: %" PRIu64 "\nBytes: %" PRIu64 "\n", result.stats.reports, result.bytes);
+        std::printf("Frames: %" PRIu64 "\nBytes: %" PRIu64 "\n", frames, bytes);
     }
     if (!result.fileOpened) return CliFail(kExitFile, "cannot create a capture file in %s", folder.c_str());
-    if (result.writeFailed) return CliFail(kExitFile, "writing %s failed part way", result.files.front().c_str());
+    if (result.writeFailed)
+        return CliFail(kExitFile, "writing %s failed (%s); the capture was stopped", result.files.front().c_str(),
+                       result.writeError.c_str());
     if (result.linkLost) return CliFail(kExitNoSensor, "the sensor went away during the capture");
     if (!functionMode) return CliFail(kExitRefused, "the sensor refused to return to function mode");
     if (CliInterrupted()) return CliFail(kExitInterrupted, "interrupted; the file holds what was recorded until then");

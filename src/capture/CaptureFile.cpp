@@ -18,9 +18,12 @@ bool CCaptureFileWriter::Open(const std::string& path) {
     m_path = path;
     m_written = 0;
     m_failed = false;
+    m_writeFailed = false;
+    m_error.clear();
     m_file = std::fopen(path.c_str(), "wb");
     if (m_file == nullptr) {
         m_failed = true;
+        m_error = std::strerror(errno);
         DbgOutputA(2, "Capture file %s cannot be opened: %s\r\n", path.c_str(), std::strerror(errno));
         return false;
     }
@@ -37,10 +40,12 @@ bool CCaptureFileWriter::Write(const uint8_t* data, size_t length) {
         const size_t n = std::fwrite(data + done, 1, length - done, m_file);
         done += n;
         if (n == 0 || std::ferror(m_file)) {
+            m_error = std::strerror(errno);
             m_written += done;
             DbgOutputA(2, "Capture file %s: writing failed after %llu bytes: %s\r\n", m_path.c_str(),
                        static_cast<unsigned long long>(m_written), std::strerror(errno));
             m_failed = true;
+            m_writeFailed = true;
             std::fclose(m_file);
             m_file = nullptr;
             return false;

@@ -12,8 +12,8 @@ inline constexpr const char* kCaptureFileExtension = ".dat";
 std::string MakeCaptureFilePath(const std::string& folder);
 
 // Appends blocks to one file. A file that cannot be opened, or a write that fails (disk full,
-// medium removed), is logged once and ends the writing of that file; the caller runs on, and
-// everything written before the failure stays in the file.
+// medium removed), is logged once and ends the writing of that file; everything written before
+// the failure stays in the file. The writers stop their capture on a failed write.
 class CCaptureFileWriter {
 public:
     CCaptureFileWriter() = default;
@@ -29,6 +29,10 @@ public:
 
     bool IsOpen() const { return m_file != nullptr; }
     bool Failed() const { return m_failed; }
+    // A write failed (not an open): the file was closed part way.
+    bool WriteFailed() const { return m_writeFailed; }
+    // Why the last open or write failed ("No space left on device").
+    const std::string& Error() const { return m_error; }
     const std::string& Path() const { return m_path; }
     uint64_t BytesWritten() const { return m_written; }
 
@@ -37,4 +41,6 @@ private:
     std::string m_path;
     uint64_t m_written = 0;
     bool m_failed = false;
+    bool m_writeFailed = false;
+    std::string m_error;
 };

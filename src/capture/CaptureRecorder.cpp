@@ -32,14 +32,15 @@ bool CCaptureRecorder::CSliceCounter::OnRadarReport(const RadarReport& report) {
     return goOn;
 }
 
-void CCaptureRecorder::OnBlock(const uint8_t* data, size_t length) {
+bool CCaptureRecorder::OnBlock(const uint8_t* data, size_t length) {
     // The next slice's file is made when its first block arrives, so a stop right after a full
     // slice leaves no empty file behind.
     if (m_nextFileDue) {
         m_nextFileDue = false;
         OpenNextFile();
     }
-    m_writer.Write(data, length);
+    if (m_writer.IsOpen() && !m_writer.Write(data, length))
+        return false;
     m_sliceDone = false;
     m_scanner.Feed(data, length, m_counter);
     if (m_sliceDone) {
@@ -48,6 +49,7 @@ void CCaptureRecorder::OnBlock(const uint8_t* data, size_t length) {
         m_sliceCount = 0;
         m_nextFileDue = true;
     }
+    return true;
 }
 
 void CCaptureRecorder::Stop() { m_writer.Close(); }

@@ -19,8 +19,9 @@ public:
     // Creates folder (and its parents) and opens the first file there. sliceFrames 0 never slices.
     // False when the file cannot be opened; blocks are then scanned without being written.
     bool Start(const std::string& folder, uint32_t sliceFrames);
-    // One fetched block.
-    void OnBlock(const uint8_t* data, size_t length);
+    // One fetched block. False when writing it into the open file failed: the file is closed
+    // and the block not scanned, and the capture should stop.
+    bool OnBlock(const uint8_t* data, size_t length);
     // Closes the current file.
     void Stop();
 

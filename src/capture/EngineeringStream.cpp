@@ -32,8 +32,12 @@ EngineeringStreamResult RunEngineeringStream(KORVEL_RADAR_DEVICE device, const s
         }
         ++result.blocks;
         result.bytes += block.nLength;
-        if (block.nLength > 0) sink(block.pBuffer, block.nLength);
+        const bool kept = block.nLength == 0 || sink(block.pBuffer, block.nLength);
         Korvel_Interface_RadarDevice_CommitDataBuffer(device, &block);
+        if (!kept) {
+            result.sinkEnded = true;
+            break;
+        }
     }
 
     run.Stop();

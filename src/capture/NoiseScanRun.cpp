@@ -14,6 +14,7 @@ bool CNoiseScanRun::Start(const NoiseScanRunRequest& request, INoiseScanRunSink*
     {
         const std::lock_guard<std::mutex> lock(m_filesMutex);
         m_files.clear();
+        m_writeFailure.reset();
     }
     m_stopRequested = false;
     return m_thread.StartThread("ReadData", this, 0, 0, 0x400000, 0);
@@ -22,6 +23,11 @@ bool CNoiseScanRun::Start(const NoiseScanRunRequest& request, INoiseScanRunSink*
 void CNoiseScanRun::Stop() {
     m_stopRequested = true;
     m_thread.StopThread();
+}
+
+std::optional<CaptureWriteFailure> CNoiseScanRun::WriteFailure() const {
+    const std::lock_guard<std::mutex> lock(m_filesMutex);
+    return m_writeFailure;
 }
 
 std::vector<std::string> CNoiseScanRun::Files() const {
@@ -65,14 +71,21 @@ void CNoiseScanRun::Capture() {
         files = m_files.size();
     };
     publishFiles();
-    RunEngineeringStream(m_request.device, m_stopRequested, [&](const uint8_t* data, size_t length) {
-        recorder.OnBlock(data, length);
+    const auto onBlock = [&](const uint8_t* data, size_t length) {
+        if (!recorder.OnBlock(data, length))
+            return false;
         // The recorder has closed a full slice and opened the next file.
         if (recorder.Files().size() != files) {
             m_scan.BeginFile();
             publishFiles();
         }
-    });
+        return true;
+    };
+    const EngineeringStreamResult stream = RunEngineeringStream(m_request.device, m_stopRequested, onBlock);
     recorder.Stop();
     m_stats = recorder.Stats();
+    if (stream.sinkEnded) {
+        const std::lock_guard<std::mutex> lock(m_filesMutex);
+        m_writeFailure = {recorder.Writer().Path(), recorder.Writer().Error(), recorder.Writer().BytesWritten()};
+    }
 }

@@ -5,6 +5,7 @@
 // through a sink, on the worker thread.
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,16 @@ public:
     virtual ~INoiseScanRunSink() = default;
     // Capturing: a frame has been added to the scan.
     virtual void OnNoiseScanFrame() = 0;
-    // The worker body is about to return (capture stopped, file loaded, or link lost).
+    // The worker body is about to return (capture stopped, file loaded, link lost, or writing
+    // the capture file failed).
     virtual void OnNoiseScanEnded() = 0;
+};
+
+// A capture file that could not be written to the end.
+struct CaptureWriteFailure {
+    std::string path;
+    std::string error;      // "No space left on device"
+    uint64_t bytesWritten;  // what the file holds
 };
 
 struct NoiseScanRunRequest {
@@ -46,6 +55,8 @@ public:
 
     // Capture files of the current or last run, in order.
     std::vector<std::string> Files() const;
+    // Set when the current or last capture stopped because writing its file failed.
+    std::optional<CaptureWriteFailure> WriteFailure() const;
     // Scanner counts of the last run (valid once it has ended).
     const FrameScanStats& Stats() const { return m_stats; }
 
@@ -61,6 +72,7 @@ private:
     std::atomic<bool> m_stopRequested{false};
     mutable std::mutex m_filesMutex;
     std::vector<std::string> m_files;
+    std::optional<CaptureWriteFailure> m_writeFailure;
     FrameScanStats m_stats;
     CBaseThread m_thread;
 };

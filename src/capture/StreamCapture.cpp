@@ -6,16 +6,14 @@ StreamCaptureResult CaptureEngineeringStream(KORVEL_RADAR_DEVICE device, const s
     StreamCaptureResult result;
     CCaptureRecorder recorder(listener, &stop);
     result.fileOpened = recorder.Start(folder, sliceFrames);
-    bool writeFailed = false;
     const EngineeringStreamResult stream = RunEngineeringStream(
-        device, stop,
-        [&](const uint8_t* data, size_t length) {
-            recorder.OnBlock(data, length);
-            writeFailed = writeFailed || recorder.Writer().Failed();
-        },
+        device, stop, [&](const uint8_t* data, size_t length) { return recorder.OnBlock(data, length); },
         deadlineMs);
     recorder.Stop();
-    result.writeFailed = writeFailed || (result.fileOpened && recorder.Writer().Failed());
+    // A failed close (the last bytes never reached the disk) counts as a failed write.
+    result.writeFailed = stream.sinkEnded || (result.fileOpened && recorder.Writer().Failed());
+    result.writeError = recorder.Writer().Error();
+    result.bytesWritten = recorder.Writer().BytesWritten();
     result.files = recorder.Files();
     result.bytes = stream.bytes;
     result.stats = recorder.Stats();

@@ -11,7 +11,9 @@
 
 struct StreamCaptureResult {
     bool fileOpened = false;         // the first file could be opened
-    bool writeFailed = false;        // a file stopped being written (logged)
+    bool writeFailed = false;        // writing a file failed: the capture stopped at once (logged)
+    std::string writeError;          // why ("No space left on device")
+    uint64_t bytesWritten = 0;       // what the last file holds
     std::vector<std::string> files;  // in order
     uint64_t bytes = 0;              // bytes fetched
     FrameScanStats stats;
@@ -19,7 +21,8 @@ struct StreamCaptureResult {
 };
 
 // Records into folder (created when missing) until stop is set or deadlineMs (MS_GetTime; 0: none)
-// is reached, slicing after sliceFrames reports (0: one file). Each report also goes to listener.
+// is reached, slicing after sliceFrames reports (0: one file), or until writing a file fails.
+// Each report also goes to listener.
 StreamCaptureResult CaptureEngineeringStream(KORVEL_RADAR_DEVICE device, const std::string& folder,
                                              uint32_t sliceFrames, const std::atomic<bool>& stop,
                                              uint64_t deadlineMs, IRadarReportListener& listener);

@@ -50,13 +50,18 @@ void CRealtimeAcquisition::ThreadFunc(uint64_t) {
     m_scanner.Reset();
     const EngineeringStreamResult result =
         RunEngineeringStream(m_device, m_stopRequested, [this](const uint8_t* data, size_t length) {
-            m_saveFile.Write(data, length);
+            // A file that fails part way ends the run: going on would show data it never keeps.
+            if (m_saveFile.IsOpen() && !m_saveFile.Write(data, length))
+                return false;
             m_scanner.Feed(data, length, *this);
+            return true;
         });
     m_saveFile.Close();
     m_scanner.Reset();
     if (result.linkLost && m_sink)
         m_sink->OnRealtimeLinkLost();
+    if (result.sinkEnded && m_sink)
+        m_sink->OnRealtimeSaveFailed(m_saveFile.Path(), m_saveFile.Error(), m_saveFile.BytesWritten());
 }
 
 bool CRealtimeAcquisition::OnRadarReport(const RadarReport& report) {

@@ -20,6 +20,11 @@ public:
     virtual void OnRealtimeReport(const RadarReport& report) = 0;
     // The link went away and the worker has ended by itself; the owner still calls Stop.
     virtual void OnRealtimeLinkLost() = 0;
+    // Writing the save file failed (a full disk): the worker has ended by itself, the file holds
+    // the bytes written before; the owner still calls Stop.
+    virtual void OnRealtimeSaveFailed(const std::string& path, const std::string& error, uint64_t bytesWritten) {
+        (void)path, (void)error, (void)bytesWritten;
+    }
 };
 
 // The realtime page's save folder: the program's folder joined with "SaveData".

@@ -26,6 +26,8 @@ constexpr UiText kUiTexts[] = {
      "Set a slice duration of 10 to 86400 seconds and a frame rate above 0.",
      "分片长度为 0 帧（\"ScanTime\" x \"RadarDataFPS\"），无法采集或加载数据。"
      "请将分片时长设为 10 到 86400 秒，并将帧率设为大于 0 的值。"},
+    {"Writing %1 failed (%2), so the data stopped being recorded. The file keeps the %3 bytes written before.",
+     "写入 %1 失败（%2），已停止记录数据。文件保留此前写入的 %3 字节。"},
 };
 }  // namespace
 
@@ -38,4 +40,10 @@ QString TranslateUiText(const char* english) {
                 return QString::fromUtf8(text.chinese);
     }
     return QString::fromUtf8(english);
+}
+
+QString CaptureWriteFailedText(const QString& path, const QString& error, unsigned long long bytesWritten) {
+    return TranslateUiText(
+               "Writing %1 failed (%2), so the data stopped being recorded. The file keeps the %3 bytes written before.")
+        .arg(path, error, QString::number(bytesWritten));
 }

@@ -5,3 +5,6 @@
 
 // The English text itself when the interface is English or the text is unknown.
 QString TranslateUiText(const char* english);
+
+// The message of a capture or save file that could not be written to the end.
+QString CaptureWriteFailedText(const QString& path, const QString& error, unsigned long long bytesWritten);

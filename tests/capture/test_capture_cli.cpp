@@ -1,12 +1,15 @@
 // quenta-cli capture and decode, run as programs against a simulated sensor.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "ProgramRun.h"
 #include "ReportCsv.h"
+#include "FileSizeLimit.h"
 #include "SimulatedSensor.h"
 #include "../support/FifoFile.h"
 
@@ -71,5 +74,33 @@ TEST(CaptureCli, CapturesThenDecodesTheFile) {
     EXPECT_EQ(fromFifo.exitCode, 7);
     EXPECT_TRUE(fromFifo.err.contains("not a regular file (a FIFO)")) << fromFifo.err.toStdString();
     EXPECT_EQ(RunCli({"capture", QString::fromStdString(sensor.devicePath()), "--seconds", "0"}).exitCode, 2);
+    sensor.stop();
+}
+
+// On a full disk the capture stops at once, says what the file holds and fails with the file
+// status; the sensor is back in function mode.
+TEST(CaptureCli, AFailedWriteStopsTheCaptureAndReportsWhatTheFileHolds) {
+    quenta_sim::SimConfig config;
+    config.reportRate = 50.0;
+    quenta_sim::SimulatedSensor sensor(config);
+    ASSERT_TRUE(sensor.start()) << sensor.lastError();
+    QTemporaryDir home;
+    CliRun capture;
+    const qint64 started = QDateTime::currentMSecsSinceEpoch();
+    {
+        const CScopedFileSizeLimit limit(5000);  // inherited by the program
+        ASSERT_TRUE(limit.Active());
+        capture = RunCli({"--home", home.path(), "capture", QString::fromStdString(sensor.devicePath()), "--seconds",
+                          "60"});
+    }
+    EXPECT_LT(QDateTime::currentMSecsSinceEpoch() - started, 30000);
+    EXPECT_EQ(capture.exitCode, 7) << capture.err.toStdString();
+    EXPECT_TRUE(capture.err.contains("the capture was stopped")) << capture.err.toStdString();
+    const QRegularExpressionMatch file = QRegularExpression("File: (\\S+)").match(capture.out);
+    ASSERT_TRUE(file.hasMatch()) << capture.out.toStdString();
+    EXPECT_EQ(QFileInfo(file.captured(1)).size(), 5000);
+    EXPECT_TRUE(capture.out.contains(QString("Frames: %1\nBytes: 5000\n").arg(5000 / 141))) << capture.out.toStdString();
+    EXPECT_EQ(sensor.mode(), quenta_sim::kModeFunction);
+    EXPECT_FALSE(sensor.inCommandMode());
     sensor.stop();
 }

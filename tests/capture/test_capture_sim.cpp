@@ -7,6 +7,7 @@
 
 #include "CaptureReader.h"
 #include "CaptureTestUtil.h"
+#include "FileSizeLimit.h"
 #include "Korvel_DataProcess.h"
 #include "ScriptedReport.h"
 #include "SensorOpen.h"
@@ -161,4 +162,43 @@ TEST(CaptureStart, FileBeginsWithTheSensorsFirstReportByte) {
         EXPECT_EQ(Bytes(file.begin(), file.begin() + 4), (Bytes{0xF4, 0xF3, 0xF2, 0xF1}));
         EXPECT_EQ(listener.reports.size(), result.stats.reports);
     }
+}
+
+// A full disk (here a file-size limit) stops the capture at its first failed write: the sensor is
+// back in data-transfer mode and the file holds, readable, what was written before.
+TEST_F(CaptureFromSensor, AFailedWriteStopsTheCaptureAtOnce) {
+    std::atomic<uint64_t> failedAt{0};
+    struct FailureLine {
+        static void Add(void* self, int, const char* text, size_t count) {
+            auto* at = static_cast<std::atomic<uint64_t>*>(self);
+            if (std::string(text, count).find("writing failed") != std::string::npos && *at == 0) *at = MS_GetTime();
+        }
+    };
+    DbgOutputAddCallback(&FailureLine::Add, &failedAt);
+    std::atomic<bool> stop{false};
+    CStopAfter listener(stop, 1000000);
+    StreamCaptureResult result;
+    uint64_t ended = 0;
+    {
+        const CScopedFileSizeLimit limit(5000);
+        ASSERT_TRUE(limit.Active());
+        result = CaptureEngineeringStream(device, dir.path().toStdString(), 0, stop, MS_GetTime() + 30000, listener);
+        ended = MS_GetTime();
+    }
+    DbgOutputDelCallback(&FailureLine::Add, &failedAt);
+
+    EXPECT_TRUE(result.writeFailed);
+    EXPECT_FALSE(result.writeError.empty());
+    ASSERT_NE(failedAt.load(), 0u);
+    EXPECT_LT(ended - failedAt, 1000u);
+    EXPECT_EQ(result.bytesWritten, 5000u);
+    ASSERT_EQ(result.files.size(), 1u);
+    const Bytes file = ReadFileBytes(result.files[0]);
+    EXPECT_EQ(file.size(), 5000u);
+    CCaptureFileReader reader;
+    CRecordingListener loaded;
+    EXPECT_TRUE(reader.Load(result.files[0], loaded).opened);
+    EXPECT_EQ(loaded.seen.size(), 5000u / kReportFrameSize);
+    EXPECT_EQ(sensor->mode(), quenta_sim::kModeDataTransfer);
+    EXPECT_FALSE(sensor->inCommandMode());
 }

@@ -12,6 +12,7 @@
 #include "Korvel_Common.h"
 #include "SleepInhibitor.h"
 #include "capture_page_fixture.h"
+#include "../capture/FileSizeLimit.h"
 
 namespace {
 
@@ -67,6 +68,31 @@ TEST_F(CapturePageTest, CaptureSlicesEvery140FramesAndHidingThePageStopsIt) {
         EXPECT_GE(frames, 140u) << files[i];
         EXPECT_LT(frames, 200u) << files[i];
     }
+}
+
+// A full disk under the capture file: the page stops and says so once; the file stays readable.
+TEST_F(CapturePageTest, AFailedWriteStopsTheCaptureWithOneErrorBox) {
+    ASSERT_TRUE(Connect(280.0));
+    CDataProcessDlg& p = MakePage();
+    p.show();
+    {
+        const CScopedFileSizeLimit limit(4000);
+        ASSERT_TRUE(limit.Active());
+        Button(p, CDataProcessDlg::IDC_CAPTURE)->click();
+        ASSERT_TRUE(Pump([&] { return ended > 0; }));
+    }
+    EXPECT_FALSE(p.IsRunning());
+    EXPECT_FALSE(p.Run().IsWorkerRunning());
+    EXPECT_FALSE(p.SleepInhibitor().IsRequested());
+    EXPECT_EQ(Button(p, CDataProcessDlg::IDC_CAPTURE)->text(), "Capture Data");
+    EXPECT_EQ(sensor->mode(), quenta_sim::kModeDataTransfer);
+    const std::vector<std::string> files = p.Run().Files();
+    ASSERT_EQ(files.size(), 1u);
+    ASSERT_EQ(page->boxes.size(), 1) << page->boxes.join('\n').toStdString();
+    EXPECT_TRUE(page->boxes[0].startsWith("Error: Writing " + QString::fromStdString(files[0])))
+        << page->boxes[0].toStdString();
+    EXPECT_EQ(QFileInfo(QString::fromStdString(files[0])).size(), 4000);
+    EXPECT_EQ(DecodedFrames(files[0]), 4000u / 141);
 }
 
 TEST_F(CapturePageTest, LoadingAnalysesAtMost140FramesWithCaptureDisabledMeanwhile) {

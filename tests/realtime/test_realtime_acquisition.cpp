@@ -11,6 +11,7 @@
 #include "BytewiseFrameScan.h"
 #include "RealtimeAcquisition.h"
 #include "SentStream.h"
+#include "../capture/FileSizeLimit.h"
 #include "realtime_sensor.h"
 
 namespace {
@@ -28,6 +29,14 @@ struct CountingSink : IRealtimeReportSink {
         ++reports;
     }
     void OnRealtimeLinkLost() override { ++linkLost; }
+    void OnRealtimeSaveFailed(const std::string& path, const std::string&, uint64_t bytes) override {
+        failedPath = path;
+        failedBytes = bytes;
+        ++saveFailed;
+    }
+    std::atomic<int> saveFailed{0};
+    std::string failedPath;
+    uint64_t failedBytes = 0;
 };
 
 QByteArray ReadAll(const std::string& path) {
@@ -140,3 +149,21 @@ TEST_F(RealtimeAcquisitionTest, AVanishedLinkEndsTheWorkerByItself) {
 }
 
 }  // namespace
+
+TEST_F(RealtimeAcquisitionTest, AFailedWriteOfTheSaveFileEndsTheWorkerByItself) {
+    CRealtimeAcquisition acquisition(latest, history);
+    {
+        const CScopedFileSizeLimit limit(2000);
+        ASSERT_TRUE(limit.Active());
+        ASSERT_TRUE(acquisition.Start(link.Device(), link.Home() + "/SaveData", &sink));
+        ASSERT_TRUE(WaitUntil([&] { return !acquisition.IsWorkerRunning(); }));
+    }
+    acquisition.Stop();
+    EXPECT_EQ(sink.saveFailed, 1);
+    EXPECT_EQ(sink.failedPath, acquisition.SaveFilePath());
+    EXPECT_EQ(sink.failedBytes, 2000u);
+    EXPECT_EQ(ReadAll(acquisition.SaveFilePath()).size(), 2000);
+    EXPECT_EQ(sink.linkLost, 0);
+    EXPECT_EQ(link.Sensor().mode(), quenta_sim::kModeDataTransfer);
+    EXPECT_FALSE(link.Sensor().inCommandMode());
+}

@@ -11,6 +11,7 @@
 #include "SleepInhibitor.h"
 #include "WaveWnd.h"
 #include "page_fixture.h"
+#include "../capture/FileSizeLimit.h"
 
 namespace {
 
@@ -176,6 +177,27 @@ TEST_F(RealtimePageTest, AVanishedLinkStopsThePageCleanly) {
     EXPECT_FALSE(p.SleepInhibitor().IsRequested());
     p.StopAcquisition();  // the main window's stop on its disconnected event comes on top
     EXPECT_TRUE(boxes.isEmpty());
+}
+
+// A full disk under the save file: the page stops and says so once.
+TEST_F(RealtimePageTest, AFailedWriteOfTheSaveFileStopsThePageWithOneErrorBox) {
+    CObjectInfoDlg& p = MakePage();
+    {
+        const CScopedFileSizeLimit limit(3000);
+        ASSERT_TRUE(limit.Active());
+        p.show();
+        ASSERT_TRUE(Pump([&] { return !p.IsRunning(); }));
+    }
+    EXPECT_FALSE(p.Acquisition().IsWorkerRunning());
+    EXPECT_EQ(Button(p, CObjectInfoDlg::IDC_START)->text(), "Start");
+    EXPECT_FALSE(p.SleepInhibitor().IsRequested());
+    EXPECT_EQ(link.Sensor().mode(), quenta_sim::kModeDataTransfer);
+    quenta_test::PumpEvents();
+    ASSERT_EQ(boxes.size(), 1) << boxes.join('\n').toStdString();
+    EXPECT_TRUE(boxes[0].startsWith("Error: Writing " + QString::fromStdString(p.Acquisition().SaveFilePath())))
+        << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains("keeps the 3000 bytes")) << boxes[0].toStdString();
+    EXPECT_EQ(QFileInfo(QString::fromStdString(p.Acquisition().SaveFilePath())).size(), 3000);
 }
 
 TEST_F(RealtimePageTest, AResizeRerunsTheChartConfiguration) {

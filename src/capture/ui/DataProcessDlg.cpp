@@ -435,6 +435,11 @@ void CDataProcessDlg::ExportCsv(bool allGates) {
 void CDataProcessDlg::OnWorkerEnded() {
     if (m_running)
         Stop();
+    if (const std::optional<CaptureWriteFailure> failure = m_run->WriteFailure(); failure && !m_loadMode)
+        ShowMessageBox(CaptureWriteFailedText(QString::fromStdString(failure->path),
+                                              QString::fromLocal8Bit(failure->error.c_str()),
+                                              failure->bytesWritten),
+                       LoadStringById(kCaptionError), QMessageBox::Critical);
     m_charts->FeedEnergyWaves();
     m_heatMap->RequestRepaint();
     HideWaitingDialog();

@@ -21,6 +21,7 @@
 #include "SleepInhibitor.h"
 #include "StringTable.h"
 #include "UiFont.h"
+#include "UiTexts.h"
 #include "WaveWnd.h"
 
 namespace {
@@ -295,8 +296,9 @@ void CObjectInfoDlg::OnGenerateClicked() {
     StartAcquisition();
 }
 
-void CObjectInfoDlg::ShowError(int textId) {
-    const QString text = LoadStringById(textId);
+void CObjectInfoDlg::ShowError(int textId) { ShowErrorText(LoadStringById(textId)); }
+
+void CObjectInfoDlg::ShowErrorText(const QString& text) {
     const QString caption = LoadStringById(kCaptionError);
     if (MessageBoxHook() && MessageBoxHook()(text, caption))
         return;
@@ -317,6 +319,20 @@ void CObjectInfoDlg::OnRealtimeReport(const RadarReport& report) {
 
 void CObjectInfoDlg::OnRealtimeLinkLost() { QCoreApplication::postEvent(this, new QEvent(kLinkLostEvent)); }
 
+namespace {
+class CSaveFailedEvent : public QEvent {
+public:
+    explicit CSaveFailedEvent(QString text) : QEvent(CObjectInfoDlg::kSaveFailedEvent), text(std::move(text)) {}
+    const QString text;
+};
+}  // namespace
+
+void CObjectInfoDlg::OnRealtimeSaveFailed(const std::string& path, const std::string& error, uint64_t bytesWritten) {
+    QCoreApplication::postEvent(this, new CSaveFailedEvent(CaptureWriteFailedText(
+                                          QString::fromStdString(path), QString::fromLocal8Bit(error.c_str()),
+                                          bytesWritten)));
+}
+
 // ---- Events ----------------------------------------------------------------------------------
 
 bool CObjectInfoDlg::event(QEvent* event) {
@@ -328,6 +344,12 @@ bool CObjectInfoDlg::event(QEvent* event) {
     if (event->type() == kLinkLostEvent) {
         if (m_running)
             StopAcquisition();
+        return true;
+    }
+    if (event->type() == kSaveFailedEvent) {
+        if (m_running)
+            StopAcquisition();
+        ShowErrorText(static_cast<CSaveFailedEvent*>(event)->text);
         return true;
     }
     return QWidget::event(event);

@@ -41,6 +41,8 @@ public:
     static constexpr QEvent::Type kReportArrivedEvent = QEvent::Type(QEvent::User + 0x100);
     // Posted by the worker when it ended because the link went away.
     static constexpr QEvent::Type kLinkLostEvent = QEvent::Type(QEvent::User + 0x101);
+    // Posted by the worker when it ended because writing its save file failed.
+    static constexpr QEvent::Type kSaveFailedEvent = QEvent::Type(QEvent::User + 0x103);
 
     // The dialogs the page opens; by default those of the threshold generation library. Tests
     // replace them; an empty hook opens nothing.
@@ -118,12 +120,14 @@ private:
     void OnStartClicked();
     void OnGenerateClicked();
     void ShowError(int textId);
+    void ShowErrorText(const QString& text);
     QRect StatePictureRect() const;
     void HandleGestureRelease(QPoint point, bool ctrl);
 
     // IRealtimeReportSink, worker thread
     void OnRealtimeReport(const RadarReport& report) override;
     void OnRealtimeLinkLost() override;
+    void OnRealtimeSaveFailed(const std::string& path, const std::string& error, uint64_t bytesWritten) override;
     // IColorStaticDrawListener
     int OnBeforeDraw(QPainter* painter, const QRect& rect, uint64_t context) override;
     void OnAfterDraw(QPainter* painter, const QRect& rect, uint64_t context) override;
