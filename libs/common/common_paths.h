@@ -7,7 +7,7 @@
 
 // The program's folder: --home DIR (see SetProgramPathOverride) or QUENTA_HOME, else the
 // folder of the executable, or the user's data folder ($XDG_DATA_HOME/quenta, ~/.local/share/quenta)
-// when the executable's folder is not writable (an installed program). The process id is accepted
+// for an installed program or when the executable's folder is not writable. The process id is accepted
 // for the callers' sake.
 bool GetProgramPathW(uint32_t processId, CBaseStringW& out);
 inline bool GetProgramPathA(uint32_t processId, CBaseStringA& out) { return GetProgramPathW(processId, out); }
@@ -15,8 +15,11 @@ inline bool GetProgramPathA(uint32_t processId, CBaseStringA& out) { return GetP
 void SetProgramPathOverride(const std::string& folder);
 // Scans argv for "--home DIR" / "--home=DIR", applies it and removes it from argv.
 void ApplyHomeArgument(int& argc, char** argv);
-// Folder of the executable itself (where run-time resources are), whatever --home says.
+// Folder of the executable itself, whatever --home says.
 std::string GetExecutableFolder();
+// Folder of the run-time files (skins): <prefix>/share/quenta for an installed program (one whose
+// folder has ../share/quenta), else the executable's folder (the build tree, a copied folder).
+std::string GetRuntimeFilesFolder();
 
 // out = folder joined with name; out may be the same object as folder or name.
 void CombinePathNameW(CBaseStringW& out, const std::string& folder, const std::string& name);

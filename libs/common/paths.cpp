@@ -56,6 +56,13 @@ std::string GetExecutableFolder() {
     return fs::current_path().string();
 }
 
+std::string GetRuntimeFilesFolder() {
+    const fs::path executableFolder = GetExecutableFolder();
+    const fs::path installed = (executableFolder / ".." / "share" / "quenta").lexically_normal();
+    std::error_code ec;
+    return fs::is_directory(installed, ec) ? installed.string() : executableFolder.string();
+}
+
 bool GetProgramPathW(uint32_t, CBaseStringW& out) {
     {
         std::lock_guard<std::mutex> lock(g_pathMutex);
@@ -69,9 +76,9 @@ bool GetProgramPathW(uint32_t, CBaseStringW& out) {
         return true;
     }
     out = GetExecutableFolder();
-    // An installed program's folder (/usr/local/bin) is not the user's to write: settings, logs and
-    // data then live in the user's data folder instead.
-    if (access(out.c_str(), W_OK) != 0) {
+    // An installed program's folder (/usr/bin) is not the user's, even when root may write it, and
+    // one the user cannot write is no use: settings, logs and data then live in the user's data folder.
+    if (GetRuntimeFilesFolder() != out || access(out.c_str(), W_OK) != 0) {
         const char* dataHome = std::getenv("XDG_DATA_HOME");
         const char* home = std::getenv("HOME");
         if (dataHome && *dataHome)

@@ -79,6 +79,7 @@ StartupFacts CollectStartupFacts() {
                     QSysInfo::currentCpuArchitecture())
                        .toStdString();
     facts.executableFolder = GetExecutableFolder();
+    facts.runtimeFiles = GetRuntimeFilesFolder();
     CBaseStringW programFolder;
     GetProgramPathW(0, programFolder);
     facts.programFolder = programFolder;
@@ -99,6 +100,7 @@ std::vector<std::string> StartupLogLines(const StartupFacts& facts) {
         "Qt: " + facts.qt,
         "System: " + facts.system,
         "Executable folder: " + facts.executableFolder,
+        "Run-time files: " + facts.runtimeFiles,
         "Program folder: " + facts.programFolder,
         "Settings file: " + facts.settingsFile,
         "Language: " + facts.language,

@@ -12,7 +12,8 @@ struct StartupFacts {
     std::string program;           // "quenta-tool 1.0.0"
     std::string qt;                // the Qt it runs on and the one it was built with
     std::string system;            // operating system, kernel, processor
-    std::string executableFolder;  // where the run-time files are looked up
+    std::string executableFolder;
+    std::string runtimeFiles;      // where the skins are looked up
     std::string programFolder;     // settings, logs and data
     std::string settingsFile;
     std::string language;          // the setting, the language it names and the texts chosen

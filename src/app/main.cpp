@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
         "quenta-tool", QUENTA_TOOL_VERSION,
         "The window program for a radar human-presence sensor connected through a serial port.\n"
         "Settings, logs and data live in the program's folder: the executable's folder, or\n"
-        "~/.local/share/quenta when that is not writable, or the folder given with --home or QUENTA_HOME.");
+        "~/.local/share/quenta for an installed program, or the folder given with --home or QUENTA_HOME.");
     QCommandLineParser& parser = commandLine.Parser();
     // Qt's own options come with one dash ("-platform offscreen").
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);

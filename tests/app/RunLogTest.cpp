@@ -53,6 +53,7 @@ TEST_F(RunLogTest, StartRecordsVersionsSystemFoldersLanguageAndPorts) {
         EXPECT_TRUE(log.contains(line + "\r\n")) << line.toStdString() << "\n" << log.toStdString();
     EXPECT_TRUE(log.contains("System: " + QSysInfo::prettyProductName())) << log.toStdString();
     EXPECT_TRUE(log.contains("Executable folder: /")) << log.toStdString();
+    EXPECT_TRUE(log.contains("Run-time files: /")) << log.toStdString();
 }
 
 TEST_F(RunLogTest, ConnectRecordsPortBaudVersionAndSerialNumberAndDisconnectItsPort) {

@@ -74,7 +74,7 @@ CDownloadDlg::~CDownloadDlg() {
 
 void CDownloadDlg::LoadSkin() {
     const std::string folder = SkinFolderForLanguages(ProcessLanguages(), UserLanguages());
-    m_skinFile = QString::fromStdString(GetExecutableFolder() + "/" + folder + "/" + kDownloadSkinFile);
+    m_skinFile = QString::fromStdString(GetRuntimeFilesFolder() + "/" + folder + "/" + kDownloadSkinFile);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     QFile file(m_skinFile);
