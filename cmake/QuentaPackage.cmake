@@ -44,7 +44,9 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The programs' own shared libraries are in the package itself.
+# The programs' own shared libraries are in the package itself, in a folder of their own that the
+# programs find through their run path (so the package needs no ldconfig scripts, and a removal
+# leaves no trace in dpkg).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${QUENTA_BIN_DIR})
 # Loaded at run time rather than linked, so the library dependencies do not name them: the plugin
 # that draws the SVG window icon, and the fonts of the Chinese texts.

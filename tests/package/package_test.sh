@@ -32,6 +32,11 @@ usr/share/quenta/Skin/ENG/Download/Download_FW.xml
 LIST
 diff -u "$work/expected" "$work/files" >"$work/files.diff" || { cat "$work/files.diff"; fail "unexpected package contents"; }
 
+# No maintainer scripts: nothing runs at install or removal, and a removal leaves no dpkg record.
+dpkg-deb -e "$deb" "$work/control"
+scripts=$(ls "$work/control" | grep -vx 'control\|md5sums' || true)
+[ -z "$scripts" ] || fail "maintainer scripts in the package: $scripts"
+
 # Dependencies computed from the binaries.
 depends=$(dpkg-deb -f "$deb" Depends)
 for library in libc6 libqt6core6 libqt6widgets6 libqt6serialport6 libpugixml1v5 libzip4; do
