@@ -10,8 +10,9 @@ uint16_t CoefficientWord(double coefficient) {
         return 0;
     if (scaled >= 65535.0)
         return 65535;
-    // Decimal input such as 2.05 lands a hair below the half in binary; nudge it back.
-    return uint16_t(std::lround(scaled + 1e-9));
+    // 2.05 is stored a hair below its decimal value, but the product is rounded onto 20.5 exactly
+    // (so for every two-place decimal in range), and lround takes halves away from zero.
+    return uint16_t(std::lround(scaled));
 }
 
 std::array<uint8_t, 6> GenerationStartPayload(double motionCoefficient, double motionlessCoefficient) {

@@ -19,6 +19,8 @@ TEST(GenerationPayload, CoefficientsBecomeTenthsAroundTheFixedMiddleWord) {
         {2.0, 2.0, {0x14, 0x00, 0x14, 0x00, 0x14, 0x00}},
         {1.5, 20.0, {0x0F, 0x00, 0x14, 0x00, 0xC8, 0x00}},
         {2.05, 1.04, {0x15, 0x00, 0x14, 0x00, 0x0A, 0x00}},  // halves away from zero
+        {2.25, 6.55, {0x17, 0x00, 0x14, 0x00, 0x42, 0x00}},  // not to the even neighbour
+        {2.04999999995, 1.0, {0x14, 0x00, 0x14, 0x00, 0x0A, 0x00}},  // just short of a half
     };
     for (const Case& c : cases) {
         const auto payload = GenerationStartPayload(c.motion, c.motionless);
