@@ -26,6 +26,11 @@ TEST(CompareVersionTest, OrdersDottedNumbersAndFlagsWellFormedPairs) {
         EXPECT_EQ((result > 0) - (result < 0), c.sign) << c.a << " vs " << c.b;
         EXPECT_EQ(wellFormed, c.wellFormed) << c.a << " vs " << c.b;
         EXPECT_EQ(Korvel_Upgrade_CompareVersion(c.a, c.b, nullptr), result);
+        // Swapped, the order turns round and the flag stays.
+        wellFormed = -1;
+        const int swapped = Korvel_Upgrade_CompareVersion(c.b, c.a, &wellFormed);
+        EXPECT_EQ((swapped > 0) - (swapped < 0), -c.sign) << c.b << " vs " << c.a;
+        EXPECT_EQ(wellFormed, c.wellFormed) << c.b << " vs " << c.a;
     }
 }
 
