@@ -85,6 +85,23 @@ TEST_F(LinkFixture, BytesArrivingWhileACommandWaitsGoToTheStreamNotTheChecker) {
     EXPECT_EQ(fetchAtLeast(expected.size()), expected);
 }
 
+TEST_F(LinkFixture, BytesHeldForAnAcknowledgementThatNeverCameGoToTheStream) {
+    startSensor();
+    ASSERT_EQ(open({.commandMode = 1}), 1);
+    // The start of a command frame that could still have become the acknowledgement, then silence.
+    const Bytes unfinished = {0xFD, 0xFC, 0xFB, 0xFA, 0x40, 0x00, 0x00};
+    sensor->addHandler(0x0000, [unfinished](quenta_sim::SimContext& ctx, const quenta_sim::Request&) {
+        ctx.sendBytes(unfinished);
+    });
+    ASSERT_EQ(Korvel_Interface_RadarDevice_Start(device), 1);
+    EXPECT_EQ(Korvel_Interface_RadarDevice_Protocol_SendCommand(device, 0x0000, nullptr, 0, nullptr, 0, 1000),
+              0xA001);
+    sensor->sendRaw({0x11, 0x22});
+    Bytes expected = unfinished;
+    expected.insert(expected.end(), {0x11, 0x22});
+    EXPECT_EQ(fetchAtLeast(expected.size()), expected);
+}
+
 TEST_F(LinkFixture, FetchReturnsAsSoonAsBytesArriveAndStopEndsAWait) {
     startSensor();
     ASSERT_EQ(open(), 1);
