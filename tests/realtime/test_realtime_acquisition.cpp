@@ -69,6 +69,18 @@ TEST_F(RealtimeAcquisitionTest, SavesTheStreamByteForByteAndDecodesEveryReport) 
     ASSERT_TRUE(acquisition.Start(link.Device(), folder, &sink));
     ASSERT_TRUE(WaitUntil([&] { return link.Sensor().mode() == quenta_sim::kModeEngineering; }));
     ASSERT_TRUE(WaitUntil([&] { return sink.reports >= 12; }));
+    // A stop ends the scan at once, so a report still in the last block would go unshown while the
+    // file keeps it. The sensor falls quiet first and the worker catches up with what it sent.
+    std::atomic<bool> quiet{false};
+    link.Sensor().post([&](quenta_sim::SimContext& ctx) {
+        ctx.setCommandMode(true);
+        quiet = true;
+    });
+    ASSERT_TRUE(WaitUntil([&] { return quiet.load(); }));
+    const quenta_sim::Bytes sent = link.Sensor().captured();
+    FrameScanStats sentStats;
+    BytewiseFrameScan(sent.data(), sent.size(), sentStats, [](const uint8_t*) {});
+    ASSERT_TRUE(WaitUntil([&] { return uint64_t(sink.reports) == sentStats.reports; }));
     acquisition.Stop();
     EXPECT_FALSE(acquisition.IsWorkerRunning());
     EXPECT_EQ(link.Sensor().mode(), quenta_sim::kModeDataTransfer);
@@ -83,7 +95,6 @@ TEST_F(RealtimeAcquisitionTest, SavesTheStreamByteForByteAndDecodesEveryReport) 
     // The file is one unbroken stretch of what the sensor sent, noise and damaged frames included,
     // from the first byte it sent in engineering report mode.
     const QByteArray saved = ReadAll(path);
-    const quenta_sim::Bytes sent = link.Sensor().captured();
     ASSERT_GE(saved.size(), 12 * 141);
     const size_t first = quenta_test::EngineeringStreamStart(sent);
     ASSERT_LE(first + size_t(saved.size()), sent.size());
