@@ -16,11 +16,12 @@ function(quenta_library name)
   quenta_warnings(${name})
 endfunction()
 
-# quenta_test(NAME SOURCES... LINKS ...): a GoogleTest program registered with CTest.
+# quenta_test(NAME SOURCES... LINKS ...): a GoogleTest program registered with CTest, with the
+# condition wait of tests/support.
 function(quenta_test name)
   cmake_parse_arguments(Q "" "TIMEOUT" "SOURCES;LINKS" ${ARGN})
   add_executable(${name} ${Q_SOURCES})
-  target_link_libraries(${name} PRIVATE ${Q_LINKS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${Q_LINKS} quenta_test_waits GTest::gtest GTest::gtest_main Threads::Threads)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   quenta_warnings(${name})
   if(NOT Q_TIMEOUT)

@@ -64,9 +64,9 @@ TEST_F(RunLogTest, ConnectRecordsPortBaudVersionAndSerialNumberAndDisconnectItsP
     const QString port = PortText();
     Open();
     ClickConnect();
-    ASSERT_TRUE(WaitFor([&] { return ShowsConnected(); }));
+    ASSERT_TRUE(WaitUntil([&] { return ShowsConnected(); }));
     ClickConnect();
-    ASSERT_TRUE(WaitFor([&] { return ShowsDisconnected(); }));
+    ASSERT_TRUE(WaitUntil([&] { return ShowsDisconnected(); }));
 
     auto* baud = static_cast<QLineEdit*>(window->Control(Dlg::IDC_BAUD_EDIT));
     baud->setText("9600");
@@ -87,7 +87,7 @@ TEST_F(RunLogTest, EveryMessageBoxShownIsLoggedOnOneLine) {
     SetMessageBoxHook({});  // real boxes this time
     ShowToolMessageBox(window.get(), {"Open failed.\nCheck the cable.", "Error", MessageIcon::Error, false});
     QMessageBox* box = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         box = window->findChild<QMessageBox*>();
         return box && box->isVisible();
     }));

@@ -18,12 +18,9 @@
 #include "SimulatedSensor.h"
 #include "SimulatedSensorHost.h"
 #include "StringTable.h"
+#include "TestWaits.h"
 
-constexpr int kWaitMs = 15000;
-
-inline bool WaitFor(const std::function<bool()>& condition, int timeoutMs = kWaitMs) {
-    return QTest::qWaitFor(condition, timeoutMs);
-}
+using quenta_test::WaitUntil;
 
 class ShellWindowTest : public ::testing::Test {
 protected:

@@ -66,7 +66,7 @@ TEST_F(ShellWindowTest, ConnectReadsParametersAndDisconnectRestoresFunctionMode)
     EXPECT_EQ(window->Serial().port, sensor->PortNumber());
 
     ClickConnect();
-    ASSERT_TRUE(WaitFor([&] { return ShowsConnected(); }));
+    ASSERT_TRUE(WaitUntil([&] { return ShowsConnected(); }));
     auto* version = static_cast<QLabel*>(window->Control(Dlg::IDC_VERSION));
     EXPECT_TRUE(version->isVisible());
     EXPECT_EQ(version->text(), "Ver: v1.0.2\r\nSN: QS2412000001");
@@ -77,7 +77,7 @@ TEST_F(ShellWindowTest, ConnectReadsParametersAndDisconnectRestoresFunctionMode)
     EXPECT_TRUE(boxes.empty());
 
     ClickConnect();
-    ASSERT_TRUE(WaitFor([&] { return ShowsDisconnected(); }));
+    ASSERT_TRUE(WaitUntil([&] { return ShowsDisconnected(); }));
     EXPECT_FALSE(version->isVisible());
     EXPECT_EQ(Sensor().mode(), quenta_sim::kModeFunction);
     EXPECT_TRUE(boxes.empty());
@@ -95,7 +95,7 @@ TEST_F(ShellWindowTest, ConnectReportsARefusedDataModeAndANewerLocalImageButStay
     Open();
 
     ClickConnect();
-    ASSERT_TRUE(WaitFor([&] { return ShowsConnected(); }));
+    ASSERT_TRUE(WaitUntil([&] { return ShowsConnected(); }));
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].text, "Failed to set data transfer mode ");
     EXPECT_EQ(boxes[0].caption, "Error");
@@ -109,15 +109,15 @@ TEST_F(ShellWindowTest, DisconnectWhileTheRealtimePageStreamsEndsInFunctionMode)
     Open();
     QTest::mouseClick(Button(Dlg::IDC_PAGE_REALTIME), Qt::LeftButton);
     ClickConnect();
-    ASSERT_TRUE(WaitFor([&] { return ShowsConnected(); }));
+    ASSERT_TRUE(WaitUntil([&] { return ShowsConnected(); }));
     window->RealtimePage()->StartAcquisition();
-    ASSERT_TRUE(WaitFor([&] { return Sensor().mode() == quenta_sim::kModeEngineering; }));
+    ASSERT_TRUE(WaitUntil([&] { return Sensor().mode() == quenta_sim::kModeEngineering; }));
 
     ClickConnect();
     EXPECT_FALSE(window->RealtimePage()->IsRunning());
     EXPECT_FALSE(Connected());
     EXPECT_EQ(Sensor().mode(), quenta_sim::kModeFunction);
-    EXPECT_TRUE(WaitFor([&] { return ShowsDisconnected(); }));
+    EXPECT_TRUE(WaitUntil([&] { return ShowsDisconnected(); }));
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -125,14 +125,14 @@ TEST_F(ShellWindowTest, RefusedFunctionModeStillClosesThePort) {
     StartSensor();
     Open();
     ClickConnect();
-    ASSERT_TRUE(WaitFor([&] { return ShowsConnected(); }));
+    ASSERT_TRUE(WaitUntil([&] { return ShowsConnected(); }));
     quenta_sim::Faults refuse;
     refuse.refusedWords = {0x0012};
     Sensor().setFaults(refuse);
 
     ClickConnect();
     EXPECT_FALSE(Connected());
-    EXPECT_TRUE(WaitFor([&] { return ShowsDisconnected(); }));
+    EXPECT_TRUE(WaitUntil([&] { return ShowsDisconnected(); }));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Failed to set function mode");
     EXPECT_EQ(boxes[0].caption, "Error");
@@ -185,19 +185,19 @@ TEST_F(ShellWindowTest, PageButtonsShowExactlyOnePageAndFirmwarePageDisconnects)
     }
 
     ClickConnect();
-    ASSERT_TRUE(WaitFor([&] { return ShowsConnected(); }));
+    ASSERT_TRUE(WaitUntil([&] { return ShowsConnected(); }));
     QTest::mouseClick(Button(Dlg::IDC_PAGE_FIRMWARE), Qt::LeftButton);
     EXPECT_TRUE(window->FirmwareWindow()->isVisible());
     EXPECT_EQ(VisiblePageCount(*window), 1);
     EXPECT_FALSE(ConnectButton()->isEnabled());
     EXPECT_FALSE(Connected());
     EXPECT_EQ(Sensor().mode(), quenta_sim::kModeFunction);
-    EXPECT_TRUE(WaitFor([&] { return ShowsDisconnected(); }));
+    EXPECT_TRUE(WaitUntil([&] { return ShowsDisconnected(); }));
 
     QTest::mouseClick(Button(Dlg::IDC_PAGE_REALTIME), Qt::LeftButton);
     EXPECT_TRUE(ConnectButton()->isEnabled());
     ClickConnect();
-    EXPECT_TRUE(WaitFor([&] { return ShowsConnected(); }));
+    EXPECT_TRUE(WaitUntil([&] { return ShowsConnected(); }));
 }
 
 TEST_F(ShellWindowTest, PageButtonsReadAsPageTabsWhoseActionShowsThePage) {
@@ -253,7 +253,7 @@ TEST_F(ShellWindowTest, ResizeScalesControlsAndReturnGivesScaleOne) {
     const QRect pageAtStart = window->ParamPage()->geometry();
 
     window->resize(start.width() / 2, start.height());
-    ASSERT_TRUE(WaitFor([&] { return window->size() == QSize(start.width() / 2, start.height()); }));
+    ASSERT_TRUE(WaitUntil([&] { return window->size() == QSize(start.width() / 2, start.height()); }));
     EXPECT_DOUBLE_EQ(window->ScaleFactor(), 0.5);
     EXPECT_DOUBLE_EQ(window->RealtimePage()->ScaleFactor(), 0.5);
     EXPECT_EQ(ConnectButton()->geometry().x(), connectAtStart.x() / 2);
@@ -262,7 +262,7 @@ TEST_F(ShellWindowTest, ResizeScalesControlsAndReturnGivesScaleOne) {
     EXPECT_EQ(window->ParamPage()->width(), pageAtStart.width() / 2);
 
     window->resize(start);
-    ASSERT_TRUE(WaitFor([&] { return window->size() == start; }));
+    ASSERT_TRUE(WaitUntil([&] { return window->size() == start; }));
     EXPECT_DOUBLE_EQ(window->ScaleFactor(), 1.0);
     EXPECT_DOUBLE_EQ(window->RealtimePage()->ScaleFactor(), 1.0);
     EXPECT_EQ(ConnectButton()->geometry(), connectAtStart);
@@ -273,9 +273,9 @@ TEST_F(ShellWindowTest, VanishedLinkEndsDisconnected) {
     StartSensor();
     Open();
     ClickConnect();
-    ASSERT_TRUE(WaitFor([&] { return ShowsConnected(); }));
+    ASSERT_TRUE(WaitUntil([&] { return ShowsConnected(); }));
     Sensor().vanish();
-    EXPECT_TRUE(WaitFor([&] { return ShowsDisconnected(); }));
+    EXPECT_TRUE(WaitUntil([&] { return ShowsDisconnected(); }));
     EXPECT_FALSE(window->Control(Dlg::IDC_VERSION)->isVisible());
     ClickConnect();  // the port is gone: a plain failure, no hang
     EXPECT_FALSE(Connected());

@@ -3,10 +3,8 @@
 #include <QApplication>
 #include <QPushButton>
 
-#include <chrono>
 #include <cmath>
 #include <fstream>
-#include <thread>
 
 #include "AppConfig.h"
 #include "Korvel_Common.h"
@@ -79,18 +77,7 @@ bool CapturePageTest::LoadFile(const std::string& path) {
     const int target = ended + 1;
     page->chosenFile = QString::fromStdString(path);
     qobject_cast<QPushButton*>(page->Control(CDataProcessDlg::IDC_LOAD))->click();
-    return Pump([&] { return ended >= target; });
-}
-
-bool CapturePageTest::Pump(const std::function<bool()>& cond, int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!cond()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return cond();
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return WaitUntil([&] { return ended >= target; });
 }
 
 }  // namespace capture_ui_test

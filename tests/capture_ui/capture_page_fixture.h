@@ -15,8 +15,11 @@
 #include "DataProcessDlg.h"
 #include "RadarReport.h"
 #include "SimulatedSensor.h"
+#include "TestWaits.h"
 
 namespace capture_ui_test {
+
+using quenta_test::WaitUntil;
 
 class CTestPage : public CDataProcessDlg {
 public:
@@ -63,7 +66,6 @@ protected:
     std::string WriteCapture(const char* name, const std::vector<uint8_t>& bytes);
     // Loads path through the Load Data button and waits for the worker's end.
     bool LoadFile(const std::string& path);
-    bool Pump(const std::function<bool()>& cond, int timeoutMs = 10000);
 
     QTemporaryDir home;
     ParameterSet params;

@@ -15,6 +15,7 @@ namespace {
 using capture_ui_test::MakeFrames;
 using capture_ui_test::CTestPage;
 using capture_ui_test::CapturePageTest;
+using quenta_test::WaitUntil;
 
 void SendMouse(QWidget* target, QEvent::Type type, QPoint pos) {
     const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
@@ -184,9 +185,9 @@ TEST_F(CapturePageTest, ChangingTheGateDuringACaptureShowsTheNewGatesArraysOverT
     CTestPage& p = MakePage({{"ScanTime", "100"}});  // 700 frames: the capture stays in its first slice
     p.show();
     qobject_cast<QPushButton*>(p.Control(CDataProcessDlg::IDC_CAPTURE))->click();
-    ASSERT_TRUE(Pump([&] { return p.Scan().FrameCount() >= 5; }));
+    ASSERT_TRUE(WaitUntil([&] { return p.Scan().FrameCount() >= 5; }));
     CWaveWnd* motion = p.Chart(CDataProcessDlg::IDC_MOTION_CHART);
-    ASSERT_TRUE(Pump([&] { return Wave(motion, 0)[0] > 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return Wave(motion, 0)[0] > 0; }));
     EXPECT_NEAR(Wave(motion, 0)[0], 20, 0.05);
 
     SendWheel(motion, PlotCentre(motion), 120, Qt::ControlModifier);
@@ -196,7 +197,7 @@ TEST_F(CapturePageTest, ChangingTheGateDuringACaptureShowsTheNewGatesArraysOverT
     EXPECT_EQ(p.Window(), (TimeWindow{0, 700}));
     // The worker goes on feeding from the new gate.
     const uint64_t frames = p.Scan().FrameCount();
-    ASSERT_TRUE(Pump([&] { return uint64_t(p.Scan().FrameCount()) > frames + 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return uint64_t(p.Scan().FrameCount()) > frames + 3; }));
     EXPECT_NEAR(Wave(motion, 0)[0], 25, 0.05);
     EXPECT_NEAR(Wave(p.Chart(CDataProcessDlg::IDC_MOTIONLESS_CHART), 0)[0], 10, 0.05);
     EXPECT_EQ(Wave(motion, 1), std::vector<double>(700, 44.0));

@@ -19,6 +19,7 @@ namespace {
 using capture_ui_test::MakeFrames;
 using capture_ui_test::CTestPage;
 using capture_ui_test::CapturePageTest;
+using quenta_test::WaitUntil;
 
 QPushButton* Button(CDataProcessDlg& page, int id) { return qobject_cast<QPushButton*>(page.Control(id)); }
 
@@ -48,7 +49,7 @@ TEST_F(CapturePageTest, CaptureSlicesEvery140FramesAndHidingThePageStopsIt) {
     EXPECT_TRUE(page->notices[0].startsWith("Data Storage: Data storage is enabled."));
     EXPECT_TRUE(page->notices[0].contains(QString::fromStdString("speed is " + size + " per hour.")));
 
-    ASSERT_TRUE(Pump([&] { return p.Run().Files().size() >= 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return p.Run().Files().size() >= 3; }));
     p.hide();
     EXPECT_FALSE(p.IsRunning());
     EXPECT_FALSE(p.Run().IsWorkerRunning());
@@ -111,7 +112,7 @@ TEST_F(CapturePageTest, LoadingAnalysesAtMost140FramesWithCaptureDisabledMeanwhi
     EXPECT_FALSE(Button(p, CDataProcessDlg::IDC_CAPTURE)->isEnabled());
     EXPECT_TRUE(Button(p, CDataProcessDlg::IDC_LOAD)->isEnabled());
     EXPECT_EQ(p.waiting, QStringList({"show: Loading Capture Data..."}));
-    ASSERT_TRUE(Pump([&] { return ended == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return ended == 1; }));
     EXPECT_FALSE(p.IsRunning());
     EXPECT_EQ(p.waiting.last(), "hide");
     EXPECT_EQ(p.Scan().FrameCount(), 140);
@@ -131,12 +132,12 @@ TEST_F(CapturePageTest, TheEndOfARunStoppedJustBeforeNeverEndsTheNextRun) {
     capture->click();
     ASSERT_TRUE(p.IsRunning());
     const int frames = p.Scan().FrameCount();
-    ASSERT_TRUE(Pump([&] { return p.Scan().FrameCount() > frames + 20; }));
+    ASSERT_TRUE(WaitUntil([&] { return p.Scan().FrameCount() > frames + 20; }));
     EXPECT_TRUE(p.IsRunning());
     EXPECT_TRUE(p.Run().IsWorkerRunning());
     EXPECT_EQ(ended, 0);
     capture->click();
-    ASSERT_TRUE(Pump([&] { return ended == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return ended == 1; }));
     EXPECT_FALSE(p.IsRunning());
 }
 

@@ -5,15 +5,17 @@
 
 #include <QApplication>
 #include <QColor>
-#include <QDeadlineTimer>
 #include <QImage>
 #include <QTest>
 
+#include "TestWaits.h"
 #include "chart_test_print.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
+
+using quenta_test::WaitUntil;
 
 class ChartsWaveWnd : public testing::Test {
 protected:
@@ -52,18 +54,6 @@ protected:
         for (int y = 0; y < image.height(); ++y)
             if ((image.pixel(x, y) & 0xffffff) == (rgb & 0xffffff)) rows.push_back(y);
         return rows;
-    }
-
-    // Processes events until done() holds or the generous deadline passes.
-    template <class Done>
-    static bool WaitFor(Done done, int timeoutMs = 5000)
-    {
-        QDeadlineTimer deadline(timeoutMs);
-        while (!done()) {
-            if (deadline.hasExpired()) return false;
-            QTest::qWait(5);
-        }
-        return true;
     }
 
     CWaveWnd chart;

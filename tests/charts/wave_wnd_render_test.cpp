@@ -180,7 +180,7 @@ TEST_F(ChartsWaveWnd, WorkerInvalidationsCoalesceIntoOneRepaint)
     chart.SetSampleCount(16);
     chart.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
-    ASSERT_TRUE(WaitFor([&] { return counter.paints > 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return counter.paints > 0; }));
     QApplication::processEvents();
     const int before = counter.paints;
 
@@ -192,7 +192,7 @@ TEST_F(ChartsWaveWnd, WorkerInvalidationsCoalesceIntoOneRepaint)
         }
     });
     worker.join();  // every request made while the interface thread was busy
-    ASSERT_TRUE(WaitFor([&] { return counter.paints > before; }));
+    ASSERT_TRUE(WaitUntil([&] { return counter.paints > before; }));
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
     EXPECT_LE(counter.paints - before, 2);
     EXPECT_EQ(RowsOf(chart.BackBuffer(), 120, 0xff00ff00), (std::vector<int>{100 - (50 + 499 % 40)}));

@@ -176,7 +176,7 @@ TEST_F(Balloon, AppearsToAssistiveTechnologyAsAnAlertWithTitleAndText) {
 
 TEST_F(Balloon, RealTimersRunOutTheMessage) {
     ShowMessage("brief", 1);
-    EXPECT_TRUE(WaitFor([&] { return !balloon->isVisible(); }, 10000));
+    EXPECT_TRUE(WaitUntil([&] { return !balloon->isVisible(); }, 10000));
 }
 
 }  // namespace

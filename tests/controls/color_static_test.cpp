@@ -116,11 +116,11 @@ TEST_F(ColorStatic, EverySetterRepaintsTheShownControl) {
         {"picture", [&] { label->SetPicture(red.get()); }},
     };
     for (const auto& setter : setters) {
-        ASSERT_TRUE(WaitFor([&] { return !label->testAttribute(Qt::WA_PendingUpdate); })) << setter.name;
+        ASSERT_TRUE(WaitUntil([&] { return !label->testAttribute(Qt::WA_PendingUpdate); })) << setter.name;
         QCoreApplication::processEvents();
         const int before = counter.paints;
         setter.change();
-        EXPECT_TRUE(WaitFor([&] { return counter.paints > before; })) << setter.name << " left the old look";
+        EXPECT_TRUE(WaitUntil([&] { return counter.paints > before; })) << setter.name << " left the old look";
     }
 }
 

@@ -24,15 +24,17 @@ TEST_F(DelayPostMsg, DeliversOnceAfterTheDelayAndForgetsDestroyedTargets) {
     ASSERT_TRUE(gDelayPostMsgEngine.DelayPostMsg(&receiver, new QEvent(QEvent::User), 30));
     EXPECT_TRUE(gDelayPostMsgEngine.HasDelayPostMsg(&receiver, QEvent::User));
     EXPECT_EQ(receiver.events, 0);
-    ASSERT_TRUE(WaitFor([&] { return receiver.events == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return receiver.events == 1; }));
     EXPECT_FALSE(gDelayPostMsgEngine.HasDelayPostMsg(&receiver, QEvent::User));
 
     auto* doomed = new Receiver;
     gDelayPostMsgEngine.DelayPostMsg(doomed, 7, 20, [] { FAIL() << "called for a destroyed target"; });
     EXPECT_TRUE(gDelayPostMsgEngine.HasDelayPostMsg(doomed, 7));
     delete doomed;
-    ASSERT_TRUE(WaitFor([&] { return !gDelayPostMsgEngine.HasDelayPostMsg(doomed, 7); }));
-    QTest::qWait(40);
+    ASSERT_TRUE(WaitUntil([&] { return !gDelayPostMsgEngine.HasDelayPostMsg(doomed, 7); }));
+    // A later message delivered means the earlier time has passed without the call.
+    ASSERT_TRUE(gDelayPostMsgEngine.DelayPostMsg(&receiver, new QEvent(QEvent::User), 40));
+    ASSERT_TRUE(WaitUntil([&] { return receiver.events == 2; }));
 }
 
 TEST_F(DelayPostMsg, CallsRunOnTheTargetsThreadWhenPostedFromAnother) {
@@ -43,7 +45,7 @@ TEST_F(DelayPostMsg, CallsRunOnTheTargetsThreadWhenPostedFromAnother) {
     });
     worker.join();
     EXPECT_TRUE(gDelayPostMsgEngine.HasDelayPostMsg(&target, 1));
-    ASSERT_TRUE(WaitFor([&] { return ranOn.load() != nullptr; }));
+    ASSERT_TRUE(WaitUntil([&] { return ranOn.load() != nullptr; }));
     EXPECT_EQ(ranOn.load(), QThread::currentThread());
 }
 

@@ -21,7 +21,7 @@ protected:
         edit->show();
         next->show();
         edit->setFocus();
-        ASSERT_TRUE(WaitFor([&] { return edit->hasFocus(); }));
+        ASSERT_TRUE(WaitUntil([&] { return edit->hasFocus(); }));
         reports = std::make_unique<QSignalSpy>(edit, &CXEdit::changeReported);
     }
     // The newest balloon message, as "title|text|icon|key".
@@ -33,11 +33,11 @@ protected:
     }
     void Leave() {
         QTest::keyClick(edit, Qt::Key_Tab);
-        ASSERT_TRUE(WaitFor([&] { return next->hasFocus(); }));
+        ASSERT_TRUE(WaitUntil([&] { return next->hasFocus(); }));
     }
     void ComeBack() {
         edit->setFocus();
-        ASSERT_TRUE(WaitFor([&] { return edit->hasFocus(); }));
+        ASSERT_TRUE(WaitUntil([&] { return edit->hasFocus(); }));
     }
     CDigitalEdit* edit = nullptr;
     QLineEdit* next = nullptr;
@@ -159,10 +159,9 @@ TEST_F(DigitalEdit, ChineseFullStopBecomesADecimalPointOnce) {
     again.setCommitString(QString(QChar(0x3002)));
     QApplication::sendEvent(edit, &again);
     EXPECT_EQ(Balloon(), "") << "the full stop is dropped silently";
-    ASSERT_TRUE(WaitFor([&] { return edit->text() == "1."; }));
-    QTest::qWait(150);
-    EXPECT_EQ(edit->text(), "1.") << "a pending '.' is not posted twice";
-    EXPECT_FALSE(gDelayPostMsgEngine.HasDelayPostMsg(edit, CDigitalEdit::kDelayedDotId));
+    ASSERT_TRUE(WaitUntil([&] { return edit->text() == "1."; }));
+    EXPECT_FALSE(gDelayPostMsgEngine.HasDelayPostMsg(edit, CDigitalEdit::kDelayedDotId))
+        << "a pending '.' is not posted twice";
     Leave();
     EXPECT_EQ(reports->count(), 1);
 }

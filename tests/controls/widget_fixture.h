@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTest>
 #include <QWidget>
-#include <functional>
+
+#include "TestWaits.h"
+
+using quenta_test::WaitUntil;
 
 class WidgetTest : public ::testing::Test {
 protected:
@@ -15,17 +17,6 @@ protected:
         static char name[] = "controls_widget_tests";
         static char* argv[] = {name, nullptr};
         if (!QApplication::instance()) new QApplication(argc, argv);
-    }
-
-    // Waits (processing events) until the condition holds; false after the deadline.
-    static bool WaitFor(const std::function<bool()>& condition, int deadlineMs = 5000) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!condition()) {
-            if (timer.elapsed() > deadlineMs) return false;
-            QTest::qWait(10);
-        }
-        return true;
     }
 
     // A shown, active top-level window for the widgets under test.

@@ -38,7 +38,7 @@ void LinkFixture::TearDown() {
 
 quenta_sim::Bytes LinkFixture::fetchAtLeast(size_t count, int timeoutMs) {
     quenta_sim::Bytes got;
-    waitFor(
+    WaitUntil(
         [&]() {
             DataBlock block;
             if (Korvel_Interface_RadarDevice_FetchDataBuffer(device, &block, 100)) {

@@ -3,25 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <memory>
-#include <thread>
 
 #include "Korvel_DataProcess.h"
 #include "SimulatedSensor.h"
+#include "TestWaits.h"
 
 namespace link_test {
 
-// Polls cond until it holds or the (generous) deadline passes.
-inline bool waitFor(const std::function<bool()>& cond, int timeoutMs = 5000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!cond()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+using quenta_test::WaitUntil;
 
 struct CountingListener : IRadarDeviceListener {
     std::atomic<int> connected{0};

@@ -174,9 +174,9 @@ TEST_F(LinkFixture, CloseWhileARequestWaitsEndsItAtOnce) {
     std::thread waiter([&]() {
         result = Korvel_Interface_RadarDevice_Protocol_SendCommand(device, 0x0000, nullptr, 0, nullptr, 0, 60000);
     });
-    ASSERT_TRUE(waitFor([&]() { return !sensor->receivedWords().empty() && sensor->receivedWords().back() == 0x0000; }));
+    ASSERT_TRUE(WaitUntil([&]() { return !sensor->receivedWords().empty() && sensor->receivedWords().back() == 0x0000; }));
     Korvel_Interface_RadarDevice_Serial_Close(device);
-    EXPECT_TRUE(waitFor([&]() { return result != -1; }));  // long before the minute
+    EXPECT_TRUE(WaitUntil([&]() { return result != -1; }));  // long before the minute
     waiter.join();
     EXPECT_EQ(result, 0xA002);
 }

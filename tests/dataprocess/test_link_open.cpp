@@ -25,18 +25,18 @@ TEST_F(LinkFixture, OpenReadsIdentityAnnouncesOnceAndCloseAnnouncesOnce) {
     EXPECT_EQ(serial, "SN-0042");
     EXPECT_EQ(Korvel_Interface_RadarDevice_Protocol_GetWriteBufferMaxSize(device), 80u);
     EXPECT_FALSE(sensor->inCommandMode());  // command mode 0: left again
-    ASSERT_TRUE(waitFor([&]() { return listener.connected == 1; }));
+    ASSERT_TRUE(WaitUntil([&]() { return listener.connected == 1; }));
     EXPECT_EQ(seenInListener, "v2.3.4");
     listener.onConnected = nullptr;
 
     EXPECT_EQ(Korvel_Interface_RadarDevice_Serial_Close(device), 1);
     EXPECT_FALSE(Korvel_Interface_RadarDevice_IsConnected(device));
-    ASSERT_TRUE(waitFor([&]() { return listener.disconnected == 1; }));
+    ASSERT_TRUE(WaitUntil([&]() { return listener.disconnected == 1; }));
     Korvel_Interface_RadarDevice_Serial_Close(device);  // closed: nothing more
     // Another open then close flushes the event queue; a duplicate would show by now.
     ASSERT_EQ(open(), 1);
     Korvel_Interface_RadarDevice_Serial_Close(device);
-    ASSERT_TRUE(waitFor([&]() { return listener.disconnected == 2; }));
+    ASSERT_TRUE(WaitUntil([&]() { return listener.disconnected == 2; }));
     EXPECT_EQ(listener.connected, 2);
 }
 
@@ -63,7 +63,7 @@ TEST_F(LinkFixture, SilentSensorFailsTheHandshakeOnlyWhenItIsRequired) {
     std::string version = "stale";
     EXPECT_EQ(Korvel_Interface_RadarDevice_GetVersion(device, version), 0);
     EXPECT_EQ(version, "");
-    ASSERT_TRUE(waitFor([&]() { return listener.connected == 1; }));
+    ASSERT_TRUE(WaitUntil([&]() { return listener.connected == 1; }));
     EXPECT_EQ(listener.disconnected, 0);  // the failed open announced nothing
 }
 
@@ -92,7 +92,7 @@ TEST_F(LinkFixture, OpeningAnOpenHandleReopensWithTheNewSettings) {
     ASSERT_EQ(open(), 1);
     ASSERT_EQ(Korvel_Interface_RadarDevice_Serial_OpenByPortNum(device, port, 256000, 8, 2, 2, 2, 0, 0, 0, 500, 50), 1);
     EXPECT_TRUE(Korvel_Interface_RadarDevice_IsConnected(device));
-    ASSERT_TRUE(waitFor([&]() { return listener.connected == 2 && listener.disconnected == 1; }));
+    ASSERT_TRUE(WaitUntil([&]() { return listener.connected == 2 && listener.disconnected == 1; }));
 }
 
 TEST_F(LinkFixture, APortIsHeldByOneHandleAtATime) {

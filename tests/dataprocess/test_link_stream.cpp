@@ -46,7 +46,7 @@ TEST_F(LinkFixture, EngineeringReportsReachTheStreamByteForByte) {
     ASSERT_GE(sent.size(), stream.size());
     EXPECT_EQ(Bytes(sent.begin(), sent.begin() + std::ptrdiff_t(stream.size())), stream);
     // The once-a-second transfer report counts them.
-    EXPECT_TRUE(waitFor([&]() { return listener.bytesReceivedReported >= 3 * 141; }));
+    EXPECT_TRUE(WaitUntil([&]() { return listener.bytesReceivedReported >= 3 * 141; }));
 }
 
 TEST_F(LinkFixture, BytesArrivingWhileACommandWaitsGoToTheStreamNotTheChecker) {
@@ -80,7 +80,7 @@ TEST_F(LinkFixture, BytesArrivingWhileACommandWaitsGoToTheStreamNotTheChecker) {
               0);
     EXPECT_EQ(Bytes(ackData, ackData + ackLength), (Bytes{0, 0, 3, 0, 'v', '9', '9'}));
     const Bytes ack = quenta_sim::encodeCommandFrame(0x0100, {0, 0, 3, 0, 'v', '9', '9'});
-    ASSERT_TRUE(waitFor([&]() { return sensor->captured().size() > 141 + 4 + 16 + 18 + ack.size(); }));
+    ASSERT_TRUE(WaitUntil([&]() { return sensor->captured().size() > 141 + 4 + 16 + 18 + ack.size(); }));
     const Bytes expected = withoutFirst(sensor->captured(), ack);
     EXPECT_EQ(fetchAtLeast(expected.size()), expected);
 }
@@ -124,7 +124,7 @@ TEST_F(LinkFixture, FetchReturnsAsSoonAsBytesArriveAndStopEndsAWait) {
         fetched = ok;
     });
     sensor->sendRaw({1, 2, 3});
-    EXPECT_TRUE(waitFor([&]() { return fetched != -1; }, 10000));  // far less than the fetch's wait
+    EXPECT_TRUE(WaitUntil([&]() { return fetched != -1; }, 10000));  // far less than the fetch's wait
     fetcher.join();
     EXPECT_EQ(fetched, 1);
     EXPECT_EQ(got.front(), 1);  // the bytes before Start never show up
@@ -133,7 +133,7 @@ TEST_F(LinkFixture, FetchReturnsAsSoonAsBytesArriveAndStopEndsAWait) {
     fetched = -1;
     std::thread waiting([&]() { fetched = Korvel_Interface_RadarDevice_FetchDataBuffer(device, &block, 30000); });
     Korvel_Interface_RadarDevice_Stop(device);
-    EXPECT_TRUE(waitFor([&]() { return fetched != -1; }, 10000));
+    EXPECT_TRUE(WaitUntil([&]() { return fetched != -1; }, 10000));
     waiting.join();
     EXPECT_EQ(fetched, 0);
     DataBlock foreign;
@@ -146,7 +146,7 @@ TEST_F(LinkFixture, VanishedLinkEndsAFetchAnnouncesOnceAndLeavesTheHandleUsable)
     config.reportRate = 50;
     startSensor(config);
     ASSERT_EQ(open(), 1);
-    ASSERT_TRUE(waitFor([&]() { return listener.connected == 1; }));
+    ASSERT_TRUE(WaitUntil([&]() { return listener.connected == 1; }));
     ASSERT_EQ(Korvel_Interface_RadarDevice_Start(device), 1);
     ASSERT_GE(fetchAtLeast(10).size(), 10u);  // short frames flowing
 
@@ -159,9 +159,9 @@ TEST_F(LinkFixture, VanishedLinkEndsAFetchAnnouncesOnceAndLeavesTheHandleUsable)
         ended = true;
     });
     sensor->vanish();
-    EXPECT_TRUE(waitFor([&]() { return ended.load(); }, 10000));
+    EXPECT_TRUE(WaitUntil([&]() { return ended.load(); }, 10000));
     fetcher.join();
-    ASSERT_TRUE(waitFor([&]() { return listener.disconnected == 1; }));
+    ASSERT_TRUE(WaitUntil([&]() { return listener.disconnected == 1; }));
     EXPECT_FALSE(Korvel_Interface_RadarDevice_IsConnected(device));
     EXPECT_EQ(Korvel_Interface_RadarDevice_Protocol_SendCommand(device, 0x0000, nullptr, 0, nullptr, 0, 1000), 0xA002);
 
@@ -180,6 +180,6 @@ TEST_F(LinkFixture, VanishedLinkEndsAFetchAnnouncesOnceAndLeavesTheHandleUsable)
 
     startSensor();
     ASSERT_EQ(open(), 1);
-    ASSERT_TRUE(waitFor([&]() { return listener.connected == 2; }));
+    ASSERT_TRUE(WaitUntil([&]() { return listener.connected == 2; }));
     EXPECT_EQ(listener.disconnected, 1);
 }

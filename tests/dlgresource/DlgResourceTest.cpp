@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "Korvel_DlgResource.h"
+#include "TestWaits.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ TEST(DlgResourceAutoDisappearMB, ShowsWithoutBlockingAndClosesItself) {
     EXPECT_EQ(shown->text(), "Data storage is on");
     EXPECT_EQ(shown->windowTitle(), "Data Storage");
     EXPECT_EQ(shown->icon(), QMessageBox::Information);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown->isVisible(); }, 5000));
+    EXPECT_TRUE(quenta_test::WaitUntil([&] { return !shown->isVisible(); }, 5000));
 
     // Shown again: same box, new text and icon, a fresh count-down.
     Korvel_AutoDisappearMB_Show(box, QString::fromUtf8("错误"), "Error", KORVEL_MB_ICONERROR, 0);

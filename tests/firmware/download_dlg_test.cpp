@@ -48,12 +48,7 @@ void CollectThreadWarnings(QtMsgType type, const QMessageLogContext&, const QStr
         g_threadWarnings.push_back(message.toStdString());
 }
 
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 20000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition() && !deadline.hasExpired())
-        QTest::qWait(5);
-    return condition();
-}
+using quenta_test::WaitUntil;
 
 TEST(SkinFolderTest, ChineseOnlyForZhDashLanguages) {
     struct Case {

@@ -4,9 +4,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <random>
-#include <thread>
 
 #include "Korvel_Common.h"
 #include "upgrade_test_support.h"
@@ -60,9 +58,7 @@ void SensorFixture::EnterBootloader(int baud) {
 }
 
 void SensorFixture::WaitForPersonality(quenta_sim::Personality personality) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (sensor->personality() != personality && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    quenta_test::WaitUntil([&] { return sensor->personality() == personality; });
     ASSERT_EQ(sensor->personality(), personality);
 }
 

@@ -12,6 +12,7 @@
 
 #include "FirmwareSession.h"
 #include "SimulatedSensor.h"
+#include "TestWaits.h"
 #include "bootloader.h"
 
 namespace fwtest {

@@ -6,13 +6,13 @@
 
 #include <cmath>
 #include <fstream>
-#include <thread>
 #include <vector>
 
 #include "EnergyDb.h"
 #include "FrameScanner.h"
 #include "NoiseScan.h"
 #include "NoiseScanRun.h"
+#include "TestWaits.h"
 
 namespace {
 
@@ -218,8 +218,7 @@ protected:
 
     // A load ends by itself; Stop would cut it short.
     void WaitForWorker() {
-        while (run.IsWorkerRunning())
-            std::this_thread::yield();
+        EXPECT_TRUE(quenta_test::WaitUntil([&] { return !run.IsWorkerRunning(); }));
         run.Stop();
     }
 

@@ -75,11 +75,11 @@ protected:
     void Type(int id, const char* text) {
         CDigitalEdit* edit = page->Edit(id);
         edit->setFocus();
-        ASSERT_TRUE(WaitFor([&] { return edit->hasFocus(); }));
+        ASSERT_TRUE(WaitUntil([&] { return edit->hasFocus(); }));
         edit->selectAll();
         QTest::keyClicks(edit, text);
         QTest::keyClick(edit, Qt::Key_Tab);
-        ASSERT_TRUE(WaitFor([&] { return !edit->hasFocus(); }));
+        ASSERT_TRUE(WaitUntil([&] { return !edit->hasFocus(); }));
     }
     // Keys of the balloon messages of a field, newest first.
     std::vector<int> BalloonKeys(int id) const {

@@ -50,13 +50,10 @@ protected:
         return *page;
     }
 
-    bool Pump(const std::function<bool()>& cond, int timeoutMs = 8000) {
-        return WaitUntil(cond, timeoutMs, quenta_test::PumpEvents);
-    }
     // Waits for count more handled report messages.
     bool WaitReports(int count) {
         const int target = handled + count;
-        return Pump([&] { return handled >= target; });
+        return WaitUntil([&] { return handled >= target; });
     }
 
     QString FirstLine() const {

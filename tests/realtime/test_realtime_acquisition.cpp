@@ -18,7 +18,7 @@ namespace {
 
 using realtime_test::MakeReport;
 using realtime_test::SimulatedLink;
-using realtime_test::WaitUntil;
+using quenta_test::WaitUntil;
 
 struct CountingSink : IRealtimeReportSink {
     std::atomic<int> reports{0};

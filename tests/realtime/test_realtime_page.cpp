@@ -16,6 +16,7 @@
 namespace {
 
 using realtime_test::MakeReport;
+using quenta_test::WaitUntil;
 using realtime_test::RealtimePageTest;
 
 QPushButton* Button(CObjectInfoDlg& page, int id) { return qobject_cast<QPushButton*>(page.Control(id)); }
@@ -118,7 +119,7 @@ TEST_F(RealtimePageTest, AReportWithAnUnknownStateChangesNothing) {
     link.Sensor().setReport(MakeReport(0x03, 480));
     const int before = p.History().FillCount();
     // Every report's state enters the history, so a 3 arriving there means the page saw it.
-    ASSERT_TRUE(Pump([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         std::vector<uint8_t> ring;
         p.History().Snapshot(ring);
         return ring.back() == 3 && p.History().FillCount() > before;
@@ -154,7 +155,7 @@ TEST_F(RealtimePageTest, AbnormalPowerSupplyShowsItsPicturesRedLineAndHoverBallo
     EXPECT_EQ(lines[1].weight, 700);
 
     link.Sensor().setReport(MakeReport(0x01, 75));
-    ASSERT_TRUE(Pump([&] { return p.StatePictureId() == 194; }));
+    ASSERT_TRUE(WaitUntil([&] { return p.StatePictureId() == 194; }));
     EXPECT_EQ(p.TargetText()->TextLines().at(0).text, "Target Range: 0.75 m");
 
     p.Balloon()->Hide();
@@ -170,7 +171,7 @@ TEST_F(RealtimePageTest, AVanishedLinkStopsThePageCleanly) {
     p.show();
     ASSERT_TRUE(WaitReports(2));
     link.Sensor().vanish();
-    ASSERT_TRUE(Pump([&] { return !p.IsRunning(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !p.IsRunning(); }));
     EXPECT_FALSE(p.Acquisition().IsWorkerRunning());
     EXPECT_EQ(Button(p, CObjectInfoDlg::IDC_START)->text(), "Start");
     EXPECT_EQ(FirstLine(), "Target Range: 0.00 m");

@@ -9,6 +9,7 @@
 namespace {
 
 using realtime_test::MakeReport;
+using quenta_test::WaitUntil;
 using realtime_test::RealtimePageTest;
 
 bool IsGreen(QRgb c) { return qGreen(c) > 200 && qRed(c) < 90 && qBlue(c) < 90; }
@@ -74,7 +75,7 @@ TEST_F(RealtimeRangeChartTest, TheRangeLineGrowsFromTheRightAboveThePresenceBar)
     ASSERT_EQ(p.History().Length(), 60);
     CWaveWnd* chart = p.Chart(CObjectInfoDlg::IDC_RANGE_CHART);
     p.show();
-    ASSERT_TRUE(Pump([&] { return p.History().FillCount() >= 8; }));
+    ASSERT_TRUE(WaitUntil([&] { return p.History().FillCount() >= 8; }));
     QImage image = Render(chart);
     const WaveRect plot = chart->GetPlotRect();
     // Reports keep coming, so the fill read after painting is at least the one painted.
@@ -89,7 +90,7 @@ TEST_F(RealtimeRangeChartTest, TheRangeLineGrowsFromTheRightAboveThePresenceBar)
     EXPECT_TRUE(IsBar(image.pixel(plot.right - 2, barRow)));
     EXPECT_TRUE(IsBlack(image.pixel(plot.left + 2, barRow)));
 
-    ASSERT_TRUE(Pump([&] { return p.History().FillCount() == 60; }));
+    ASSERT_TRUE(WaitUntil([&] { return p.History().FillCount() == 60; }));
     image = Render(chart);
     EXPECT_LE(LeftmostGreen(image, plot), plot.left + chart->GetWaveLineWidth(0) + 2);
     EXPECT_TRUE(IsBar(image.pixel(plot.left + 2, barRow)));
@@ -111,7 +112,7 @@ TEST_F(RealtimePageTest, AMotionlessTargetShowsTheDetectingNotice) {
     ASSERT_TRUE(WaitReports(2));
     EXPECT_EQ(noticePixels(Render(chart), chart->GetPlotRect()), 0);
     link.Sensor().setReport(MakeReport(0x02, 300));
-    ASSERT_TRUE(Pump([&] { return p.TargetText()->TextLines().at(0).text == "Target Range: 3.00 m"; }));
+    ASSERT_TRUE(WaitUntil([&] { return p.TargetText()->TextLines().at(0).text == "Target Range: 3.00 m"; }));
     EXPECT_GT(noticePixels(Render(chart), chart->GetPlotRect()), 10);
     EXPECT_EQ(noticePixels(Render(p.Chart(CObjectInfoDlg::IDC_MOTION_CHART)),
                            p.Chart(CObjectInfoDlg::IDC_MOTION_CHART)->GetPlotRect()),

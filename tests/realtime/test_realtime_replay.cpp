@@ -9,6 +9,7 @@
 
 namespace {
 
+using quenta_test::WaitUntil;
 using realtime_test::MakeReport;
 
 // 30 reports with distinct ranges and energies, as a capture file holds them.
@@ -38,7 +39,7 @@ TEST_F(RealtimeReplayTest, SaveFileOfAReplayHoldsTheRecordedFramesByteForByte) {
     CObjectInfoDlg& p = MakePage();
     p.show();
     // The last recorded report reaches the page's text.
-    ASSERT_TRUE(Pump([&] { return FirstLine() == "Target Range: 3.40 m"; }));
+    ASSERT_TRUE(WaitUntil([&] { return FirstLine() == "Target Range: 3.40 m"; }));
     EXPECT_EQ(link.Sensor().replayPosition(), 30u);
     const std::string path = p.Acquisition().SaveFilePath();
     p.hide();

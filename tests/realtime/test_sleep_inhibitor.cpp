@@ -7,12 +7,12 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-#include <chrono>
-#include <thread>
-
 #include "SleepInhibitor.h"
+#include "TestWaits.h"
 
 namespace {
+
+using quenta_test::WaitUntil;
 
 class FakeScreenSaver : public QObject {
     Q_OBJECT
@@ -31,15 +31,6 @@ public slots:
     void UnInhibit(uint) { --active; }
 };
 
-bool Pump(const std::function<bool()>& cond) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!cond() && std::chrono::steady_clock::now() < deadline) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return cond();
-}
-
 QString g_busAddress;
 
 TEST(SleepInhibitorTest, InhibitsWhileRequestedAndReleasesOnce) {
@@ -55,17 +46,17 @@ TEST(SleepInhibitorTest, InhibitsWhileRequestedAndReleasesOnce) {
     CSleepInhibitor inhibitor("quenta-tool");
     inhibitor.Inhibit("acquiring");
     inhibitor.Inhibit("acquiring");  // a second request while one holds changes nothing
-    ASSERT_TRUE(Pump([&] { return inhibitor.IsGranted(); }));
+    ASSERT_TRUE(WaitUntil([&] { return inhibitor.IsGranted(); }));
     EXPECT_EQ(saver.inhibits, 1);
     EXPECT_EQ(saver.application, "quenta-tool");
     inhibitor.Release();
     inhibitor.Release();
-    ASSERT_TRUE(Pump([&] { return saver.active == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return saver.active == 0; }));
 
     // Released before the answer came: the late grant is given back at once.
     inhibitor.Inhibit("acquiring");
     inhibitor.Release();
-    ASSERT_TRUE(Pump([&] { return saver.inhibits == 2 && saver.active == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return saver.inhibits == 2 && saver.active == 0; }));
     EXPECT_FALSE(inhibitor.IsGranted());
     service.unregisterService("org.freedesktop.ScreenSaver");
 }

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
 namespace sim_test {
 namespace {
@@ -106,15 +105,6 @@ bool Host::awaitHangUp(int timeoutMs) {
         if (::read(m_fd, chunk, sizeof chunk) <= 0) return true;
     }
     return false;
-}
-
-bool waitFor(const std::function<bool()>& cond, int timeoutMs) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!cond()) {
-        if (Clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
 }
 
 std::vector<Bytes> reportFrames(const Bytes& bytes) {

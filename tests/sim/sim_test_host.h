@@ -5,6 +5,7 @@
 #include <string>
 
 #include "SimulatedSensor.h"
+#include "TestWaits.h"
 
 namespace sim_test {
 
@@ -38,7 +39,7 @@ private:
     size_t m_scanFrom = 0;
 };
 
-bool waitFor(const std::function<bool()>& cond, int timeoutMs = 5000);
+using quenta_test::WaitUntil;
 
 // Report frames (header F4 F3 F2 F1) cut from bytes, whole frames only, in order.
 std::vector<Bytes> reportFrames(const Bytes& bytes);

@@ -75,7 +75,7 @@ TEST(SimExtension, ProcedureWithProgressResultAndBootloaderPersonality) {
     EXPECT_EQ(sensor.parameter(0x0040), 77u);
 
     host.request(0x0074);
-    ASSERT_TRUE(waitFor([&]() { return sensor.personality() == Personality::Bootloader; }));
+    ASSERT_TRUE(WaitUntil([&]() { return sensor.personality() == Personality::Bootloader; }));
     EXPECT_FALSE(sensor.inCommandMode());
     const uint64_t reports = sensor.reportFramesSent();
     host.request(0x00FF, {2, 0});
@@ -85,7 +85,7 @@ TEST(SimExtension, ProcedureWithProgressResultAndBootloaderPersonality) {
     EXPECT_EQ(sensor.reportFramesSent(), reports);  // no output in the bootloader
     host.request(0x0075);
     ASSERT_TRUE(host.awaitFrame(0x0175));
-    ASSERT_TRUE(waitFor([&]() { return sensor.personality() == Personality::Application; }));
+    ASSERT_TRUE(WaitUntil([&]() { return sensor.personality() == Personality::Application; }));
     EXPECT_EQ(sensor.mode(), quenta_sim::kModeEngineering);  // the initial mode after the restart
-    EXPECT_TRUE(waitFor([&]() { return sensor.reportFramesSent() > reports; }));
+    EXPECT_TRUE(WaitUntil([&]() { return sensor.reportFramesSent() > reports; }));
 }

@@ -71,10 +71,10 @@ TEST(SimOutput, DataTransferShortFramesAndFunctionModeLines) {
     // Function mode: a line a second, "ON" while a target is present.
     sensor.post([](quenta_sim::SimContext& ctx) { ctx.setMode(quenta_sim::kModeFunction); });
     auto text = [&]() { return std::string(host.received().begin(), host.received().end()); };
-    EXPECT_TRUE(waitFor([&]() { return host.readAtLeast(1, 100), text().find("ON\r\n") != std::string::npos; }));
+    EXPECT_TRUE(WaitUntil([&]() { return host.readAtLeast(1, 100), text().find("ON\r\n") != std::string::npos; }));
     Report absent;
     sensor.setReport(absent);
-    EXPECT_TRUE(waitFor([&]() { return host.readAtLeast(1, 100), text().find("OFF\r\n") != std::string::npos; }));
+    EXPECT_TRUE(WaitUntil([&]() { return host.readAtLeast(1, 100), text().find("OFF\r\n") != std::string::npos; }));
 }
 
 TEST(SimOutput, NothingButAcknowledgementsInCommandMode) {
@@ -109,7 +109,7 @@ TEST(SimOutput, DamagedTailersAndNoiseBetweenFrames) {
     SimulatedSensor sensor(config);
     sensor.markCapture();
     ASSERT_TRUE(sensor.start());
-    ASSERT_TRUE(waitFor([&]() { return sensor.captured().size() >= 6 * 146; }));
+    ASSERT_TRUE(WaitUntil([&]() { return sensor.captured().size() >= 6 * 146; }));
     const Bytes sent = sensor.captured();
     for (size_t i = 0; i < 6; ++i) {
         const Bytes frame(sent.begin() + std::ptrdiff_t(i * 146), sent.begin() + std::ptrdiff_t(i * 146 + 141));
@@ -143,7 +143,7 @@ TEST(SimOutput, ScenariosAreRecognisableAndRepeatForASeed) {
             SimulatedSensor sensor(config);
             sensor.markCapture();
             EXPECT_TRUE(sensor.start());
-            EXPECT_TRUE(waitFor([&]() { return sensor.reportFramesSent() >= 10; }));
+            EXPECT_TRUE(WaitUntil([&]() { return sensor.reportFramesSent() >= 10; }));
             return reportFrames(sensor.captured());
         };
         const auto first = frames(7), again = frames(7), other = frames(8);
@@ -189,5 +189,5 @@ TEST(SimOutput, VanishHangsUpTheHost) {
     host.readAtLeast(141);
     sensor.vanish();
     EXPECT_TRUE(host.awaitHangUp());
-    EXPECT_TRUE(waitFor([&]() { return !sensor.running(); }));
+    EXPECT_TRUE(WaitUntil([&]() { return !sensor.running(); }));
 }

@@ -120,9 +120,9 @@ TEST(SimReplay, EngineeringModeSendsTheRecordingOnceAndThenNothing) {
 
     sensor.markCapture();
     startEngineering(host);
-    ASSERT_TRUE(waitFor([&] { return sensor.replayPosition() == rec.frames.size(); }));
+    ASSERT_TRUE(WaitUntil([&] { return sensor.replayPosition() == rec.frames.size(); }));
     const uint64_t ticks = sensor.reportTicks();
-    ASSERT_TRUE(waitFor([&] { return sensor.reportTicks() >= ticks + 5; }));
+    ASSERT_TRUE(WaitUntil([&] { return sensor.reportTicks() >= ticks + 5; }));
     EXPECT_EQ(engineeringFrames(sensor.captured()), rec.frames);
     EXPECT_EQ(sensor.replayPosition(), rec.frames.size());
 }
@@ -134,7 +134,7 @@ TEST(SimReplay, LoopStartsAgainFromTheFirstFrame) {
     Host host(sensor.devicePath());
     sensor.markCapture();
     startEngineering(host);
-    ASSERT_TRUE(waitFor([&] { return engineeringFrames(sensor.captured()).size() >= 2 * rec.frames.size() + 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return engineeringFrames(sensor.captured()).size() >= 2 * rec.frames.size() + 1; }));
     const auto frames = engineeringFrames(sensor.captured());
     for (size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(frames[i], rec.frames[i % rec.frames.size()]) << i;
 }
@@ -146,9 +146,9 @@ TEST(SimReplay, SpeedTenPlaysTenTimesFasterThanRecorded) {
     ASSERT_TRUE(sensor.start());
     Host host(sensor.devicePath());
     startEngineering(host);
-    ASSERT_TRUE(waitFor([&] { return sensor.replayPosition() >= 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return sensor.replayPosition() >= 2; }));
     const auto begin = std::chrono::steady_clock::now();
-    ASSERT_TRUE(waitFor([&] { return sensor.replayPosition() >= 58; }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return sensor.replayPosition() >= 58; }, 20000));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     const double speedUp = (56 / 7.0) / seconds;
     // Never faster than asked, since every frame has its own due time; generous towards slower,

@@ -4,9 +4,12 @@
 
 namespace quenta_test {
 
-// Runs pump (when set) until cond holds or timeoutMs pass; the answer is cond's last word.
-bool WaitUntil(const std::function<bool()>& cond, int timeoutMs, const std::function<void()>& pump = {});
-// One turn of the event loop, for WaitUntil's pump.
-void PumpEvents();
+// Long enough for a machine under heavy load; a passing test waits only as long as its condition.
+constexpr int kWaitMs = 20000;
+
+// Until cond holds or timeoutMs pass, runs the event loop when called on the application's thread
+// (posted events, timers and deferred deletes) and otherwise only lets other threads run. The
+// answer is cond's last word.
+bool WaitUntil(const std::function<bool()>& cond, int timeoutMs = kWaitMs);
 
 }  // namespace quenta_test
