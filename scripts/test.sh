@@ -8,10 +8,9 @@ build=${BUILD_DIR:-$root/build}
 
 export QT_QPA_PLATFORM=offscreen
 # Tests talk to simulated sensors over pseudo-terminals; more than eight at once only adds scheduling
-# noise. A test that fails is run once more, and both runs are shown, so a rare load spike on a shared
-# machine is told apart from a fault (a fault fails twice).
+# noise. A failing test is never run again: a test that fails only under load is a fault to find.
 jobs=$(nproc); [ "$jobs" -gt 8 ] && jobs=8
-ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 600 --repeat until-pass:2
+ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 600
 
 for run in "$root"/fuzz/*/run.sh; do
   [ -x "$run" ] || continue
