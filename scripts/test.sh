@@ -12,6 +12,9 @@ export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc); [ "$jobs" -gt 8 ] && jobs=8
 ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 600
 
+echo "== realtime workers under ThreadSanitizer"
+"$root/scripts/tsan.sh" "$build-tsan"
+
 for run in "$root"/fuzz/*/run.sh; do
   [ -x "$run" ] || continue
   echo "== fuzzing: $run"
