@@ -4,6 +4,9 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <thread>
+
+#include "BytewiseFrameScan.h"
 
 #include "CaptureReader.h"
 #include "CaptureTestUtil.h"
@@ -14,6 +17,7 @@
 #include "SentStream.h"
 #include "SimulatedSensor.h"
 #include "StreamCapture.h"
+#include "TestWaits.h"
 
 using namespace frames_test;
 using namespace capture_test;
@@ -28,6 +32,7 @@ public:
     CStopAfter(std::atomic<bool>& stop, int count) : m_stop(stop), m_count(count) {}
     bool OnRadarReport(const RadarReport& report) override {
         reports.push_back(Seen(report));
+        ++count;
         if (static_cast<int>(reports.size()) == m_count) {
             if (atCount) atCount();
             else m_stop = true;
@@ -35,6 +40,7 @@ public:
         return true;
     }
     std::vector<SeenReport> reports;
+    std::atomic<size_t> count{0};  // for other threads
     std::function<void()> atCount;
 
 private:
@@ -71,10 +77,30 @@ protected:
 TEST_F(CaptureFromSensor, FileHoldsExactlyWhatTheSensorSent) {
     std::atomic<bool> stop{false};
     CStopAfter listener(stop, 12);
+    // A stop ends the scan at once, and reports still in the last block would be in the file but
+    // not decoded. So the sensor falls quiet after 12 reports, and the stop comes once the capture
+    // has decoded every report it sent.
+    std::atomic<bool> quiet{false};
+    listener.atCount = [&] {
+        sensor->post([&](quenta_sim::SimContext& ctx) {
+            ctx.setCommandMode(true);
+            quiet = true;
+        });
+    };
+    std::thread stopper([&] {
+        if (quenta_test::WaitUntil([&] { return quiet.load(); })) {
+            const Bytes sent = sensor->captured();
+            FrameScanStats sentStats;
+            BytewiseFrameScan(sent.data(), sent.size(), sentStats, [](const uint8_t*) {});
+            quenta_test::WaitUntil([&] { return listener.count == sentStats.reports; });
+        }
+        stop = true;
+    });
     sensor->markCapture();
     const uint64_t deadline = MS_GetTime() + 30000;  // an upper bound only
     const StreamCaptureResult result =
         CaptureEngineeringStream(device, dir.filePath("SaveData").toStdString(), 0, stop, deadline, listener);
+    stopper.join();
 
     ASSERT_TRUE(result.fileOpened);
     EXPECT_FALSE(result.writeFailed);
