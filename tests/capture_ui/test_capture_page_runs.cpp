@@ -80,7 +80,7 @@ TEST_F(CapturePageTest, AFailedWriteStopsTheCaptureWithOneErrorBox) {
         const CScopedFileSizeLimit limit(4000);
         ASSERT_TRUE(limit.Active());
         Button(p, CDataProcessDlg::IDC_CAPTURE)->click();
-        ASSERT_TRUE(Pump([&] { return ended > 0; }));
+        ASSERT_TRUE(WaitUntil([&] { return ended > 0; }));
     }
     EXPECT_FALSE(p.IsRunning());
     EXPECT_FALSE(p.Run().IsWorkerRunning());

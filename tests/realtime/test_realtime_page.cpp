@@ -187,13 +187,13 @@ TEST_F(RealtimePageTest, AFailedWriteOfTheSaveFileStopsThePageWithOneErrorBox) {
         const CScopedFileSizeLimit limit(3000);
         ASSERT_TRUE(limit.Active());
         p.show();
-        ASSERT_TRUE(Pump([&] { return !p.IsRunning(); }));
+        ASSERT_TRUE(WaitUntil([&] { return !p.IsRunning(); }));
     }
     EXPECT_FALSE(p.Acquisition().IsWorkerRunning());
     EXPECT_EQ(Button(p, CObjectInfoDlg::IDC_START)->text(), "Start");
     EXPECT_FALSE(p.SleepInhibitor().IsRequested());
     EXPECT_EQ(link.Sensor().mode(), quenta_sim::kModeDataTransfer);
-    quenta_test::PumpEvents();
+    ASSERT_TRUE(WaitUntil([&] { return !boxes.isEmpty(); }));
     ASSERT_EQ(boxes.size(), 1) << boxes.join('\n').toStdString();
     EXPECT_TRUE(boxes[0].startsWith("Error: Writing " + QString::fromStdString(p.Acquisition().SaveFilePath())))
         << boxes[0].toStdString();
