@@ -2,6 +2,9 @@
 //   added_latency_p99_ms    from the sensor's write of a report's last byte to the page
 //                           handling that report's message (goal <= 2 ms over >= 500 reports,
 //                           after two seconds of warm-up reported on their own);
+//   page_overhead_p99_ms    of the same reports, from the link's delivery (the worker decoding
+//                           the report) to the page's handling of it: the page's own cost
+//                           without the machine's scheduling of the link (goal <= 0.5 ms);
 //   lost_reports_at_200fps  reports sent minus reports decoded over 30 s at 200 per second
 //                           (goal 0), with ui_max_stall_ms, the longest gap between two handled
 //                           ticks of a 10 ms timer on the interface thread (goal <= 50).
@@ -193,17 +196,33 @@ void MeasureLinkLatency(int reports, int rate) {
     PrintLatencies("link_only_latency", latencies);
 }
 
+// The link's delivery of each numbered report, noted by the worker as it decodes the report.
+struct Deliveries {
+    explicit Deliveries(int count) : at(size_t(count)) {}
+    static void Note(void* context, const RadarReport& report) {
+        auto* self = static_cast<Deliveries*>(context);
+        const size_t k = size_t(report.rangeCm) - 1;  // reports are numbered from 1 in their range
+        if (report.rangeCm > 0 && k < self->at.size())
+            self->at[k] = Clock::now();
+    }
+    std::vector<Clock::time_point> at;  // written by the worker before it posts the report's message
+};
+
 bool MeasureLatency(int reports, int rate) {
     Rig rig(0.01);  // the scenario stays quiet; the numbered reports are the only ones
+    const int warmup = std::max(1, rate * 2);
+    const int total = warmup + reports;
+    Deliveries delivered(total);
+    if (rig.page)
+        rig.page->Acquisition().SetReportObserver(&Deliveries::Note, &delivered);
     if (!rig.ok || !rig.Start())
         return false;
     PumpFor(200);  // command mode left and streaming on
 
     // The first reports after showing the page meet its first paints (fonts, glyph caches, the
     // storage balloon); they are reported apart from the steady state.
-    const int warmup = std::max(1, rate * 2);
-    const int total = warmup + reports;
     std::vector<Clock::time_point> handledAt(static_cast<size_t>(total));
+
     int handled = 0;
     QObject::connect(rig.page.get(), &CObjectInfoDlg::reportHandled, [&] {
         if (handled < total)
@@ -215,14 +234,18 @@ bool MeasureLatency(int reports, int rate) {
     rig.page->hide();
 
     // Messages are handled in the order of the reports, one each.
-    std::vector<double> warm, steady;
-    for (int k = 0; k < handled && k < writer.Sent(); ++k)
+    std::vector<double> warm, steady, overhead;
+    for (int k = 0; k < handled && k < writer.Sent(); ++k) {
         (k < warmup ? warm : steady).push_back(Ms(handledAt[size_t(k)] - writer.SentAt(k)));
+        if (k >= warmup)
+            overhead.push_back(Ms(handledAt[size_t(k)] - delivered.at[size_t(k)]));
+    }
     std::printf("latency_warmup_reports: %d\n", int(warm.size()));
     std::printf("latency_warmup_max_ms: %.3f\n", Percentile(warm, 1.0));
     std::printf("latency_reports: %d\n", int(steady.size()));
     std::printf("latency_report_rate_per_s: %d\n", rate);
     PrintLatencies("added_latency", steady);
+    PrintLatencies("page_overhead", overhead);
     return all;
 }
 

@@ -1,7 +1,8 @@
 // Prints `name: value` lines: the frame scanner and the capture reader against memchr, a plain
-// byte-by-byte scan and a plain chunked file read over the same bytes. Each in-memory figure is the
-// best of a few runs, so one slow run (another process, a page fault) does not decide it; the two
-// file reads take turns, run for run, on the cached file and each gives its median.
+// byte-by-byte scan and the best plain read of the same file (256 KiB or 1 MiB per read, or the whole
+// file in one). Each in-memory figure is the best of a few runs, so one slow run (another process,
+// a page fault) does not decide it; the file reads take turns, run for run, on the cached file and
+// each gives its median.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -127,27 +128,33 @@ int main() {
         }
         std::fclose(out);
     }
-    const auto plainRead = [&] {
+    // The plain read the reader is measured against: the best of reading in 256 KiB, in 1 MiB and
+    // in one piece (each read's last byte is taken, so that the read cannot be left out).
+    std::vector<uint8_t> readBuffer(frames.size());
+    const auto plainRead = [&](size_t chunk) {
         std::FILE* in = std::fopen(file.c_str(), "rb");
-        uint8_t chunk[kCaptureReadChunk];
         uint64_t total = 0;
-        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) total += n + chunk[n - 1];
+        for (size_t n; (n = std::fread(readBuffer.data(), 1, std::min(chunk, readBuffer.size()), in)) > 0;)
+            total += n + readBuffer[n - 1];
         std::fclose(in);
         sink = total;
     };
+    const size_t kReadSizes[] = {256 * 1024, 1024 * 1024, readBuffer.size()};
     const auto load = [&] {
         CCaptureFileReader reader;
         CChecksum checksum;
         reader.Load(file.string(), checksum);
         sink = checksum.count;
     };
-    plainRead();  // into the page cache
-    std::vector<double> plainRuns, loadRuns;
+    plainRead(kReadSizes[0]);  // into the page cache
+    std::vector<double> plainRuns[3], loadRuns;
     for (int i = 0; i < kFileRuns; ++i) {
-        plainRuns.push_back(Seconds(plainRead));
+        for (int size = 0; size < 3; ++size)
+            plainRuns[size].push_back(Seconds([&] { plainRead(kReadSizes[size]); }));
         loadRuns.push_back(Seconds(load));
     }
-    const double plainReadSeconds = Median(plainRuns);
+    const double plainReadSeconds =
+        std::min({Median(plainRuns[0]), Median(plainRuns[1]), Median(plainRuns[2])});
     const double loadSeconds = Median(loadRuns);
     std::filesystem::remove(file);
     std::printf("file_load_ms: %.2f\nplain_read_ms: %.2f\n", loadSeconds * 1e3, plainReadSeconds * 1e3);

@@ -27,8 +27,10 @@ private:
     uint64_t m_count = 0;
 };
 
-// The file is read this much at a time, so that a system call is not paid per chunk; the scanner
-// still gets the chunks one by one, exactly as a chunk-by-chunk read would hand them over.
+// The file is read this much at a time, so that a system call is not paid per 4096 bytes, and each
+// read goes to the scanner whole: the scanner works on a stream and cuts out the same frames from
+// reads of any size (a frame split between two reads is decoded once both halves are in), and it
+// tests the stop flag before every step, so nothing is gained by handing it 4096 bytes at a time.
 constexpr size_t kReadAhead = 64 * kCaptureReadChunk;
 }  // namespace
 
@@ -50,16 +52,6 @@ CaptureLoadResult CCaptureFileReader::Load(const std::string& path, IRadarReport
     IRadarReportListener& target = maxReports == 0 ? listener : limited;
     const uint64_t reportsBefore = m_scanner.Stats().reports;
     const auto stopRequested = [this] { return m_stop != nullptr && m_stop->load(std::memory_order_relaxed); };
-    // Hands over what one read brought, chunk by chunk; false when the load ends here.
-    const auto feedChunks = [&](const uint8_t* data, size_t length) {
-        for (size_t at = 0; at < length; at += kCaptureReadChunk) {
-            if (at > 0 && stopRequested()) return false;
-            const size_t n = std::min(kCaptureReadChunk, length - at);
-            result.bytesRead += n;
-            if (!m_scanner.Feed(data + at, n, target)) return false;
-        }
-        return true;
-    };
     const std::unique_ptr<uint8_t[]> buffer(new uint8_t[kReadAhead]);
     while (!stopRequested()) {
         const size_t got = std::fread(buffer.get(), 1, kReadAhead, file);
@@ -67,7 +59,8 @@ CaptureLoadResult CCaptureFileReader::Load(const std::string& path, IRadarReport
             result.readError = std::ferror(file) != 0;
             break;
         }
-        if (!feedChunks(buffer.get(), got)) break;
+        result.bytesRead += got;
+        if (!m_scanner.Feed(buffer.get(), got, target)) break;
     }
     std::fclose(file);
     m_scanner.Reset();

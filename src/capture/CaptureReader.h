@@ -1,5 +1,5 @@
 #pragma once
-// Loads a capture file: runs it through the frame scanner in 4096-byte chunks.
+// Loads a capture file: runs it through the frame scanner, read in blocks of 64 x 4096 bytes.
 #include <atomic>
 #include <cstdint>
 #include <string>

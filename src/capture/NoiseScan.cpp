@@ -8,6 +8,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "memory_advice.h"
+
 
 NoiseScanThresholds MakeNoiseScanThresholds(const double triggerDb[kRadarGateCount], double rangeResolution) {
     NoiseScanThresholds thresholds;
@@ -59,6 +61,11 @@ double StrongestTargetRange(const double motionDb[kRadarGateCount], const NoiseS
     return gate * thresholds.rangeResolution;
 }
 
+namespace {
+constexpr size_t kHugePage = 2 << 20;
+constexpr size_t kLargeArrays = 16 * kHugePage;
+}  // namespace
+
 CNoiseScan::~CNoiseScan() { Drain(); }
 
 bool CNoiseScan::Resize(int sliceLength) {
@@ -78,10 +85,16 @@ bool CNoiseScan::Resize(int sliceLength) {
         return true;
     // Nothing is read before it is written (see the header), so the memory is not cleared; its
     // pages are only touched as frames arrive. Aligned to a cache line for the block writes.
-    const size_t bytes = (size_t(sliceLength) * kSeriesCount * sizeof(double) + 63) / 64 * 64;
-    m_data.reset(static_cast<double*>(std::aligned_alloc(64, bytes)));
+    // Arrays of many megabytes (a day's slice is 160 MB) ask for large pages, so that a first load
+    // does not spend its time in tens of thousands of page faults.
+    const size_t needed = size_t(sliceLength) * kSeriesCount * sizeof(double);
+    const size_t align = needed >= kLargeArrays ? kHugePage : 64;
+    const size_t bytes = (needed + align - 1) / align * align;
+    m_data.reset(static_cast<double*>(std::aligned_alloc(align, bytes)));
     if (!m_data)
         return false;
+    if (align == kHugePage)
+        AdviseHugePages(m_data.get(), bytes);
     m_length = sliceLength;
     m_alignedSeries = (size_t(sliceLength) * sizeof(double)) % 64 == 0;
     return true;

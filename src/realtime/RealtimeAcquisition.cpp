@@ -65,6 +65,8 @@ void CRealtimeAcquisition::ThreadFunc(uint64_t) {
 }
 
 bool CRealtimeAcquisition::OnRadarReport(const RadarReport& report) {
+    if (m_observer)
+        m_observer(m_observerContext, report);
     m_report.Store(report);
     m_history.Push(report.state);
     m_decoded.fetch_add(1, std::memory_order_relaxed);

@@ -48,6 +48,12 @@ public:
     std::string SaveFilePath() const;
     // Reports decoded since the object was made (for the benchmarks and diagnostics).
     uint64_t DecodedReports() const { return m_decoded.load(std::memory_order_relaxed); }
+    // For timing runs: called on the worker with each report the moment it is decoded, before the
+    // sink sees it. Set while no worker runs.
+    void SetReportObserver(void (*observer)(void* context, const RadarReport& report), void* context) {
+        m_observer = observer;
+        m_observerContext = context;
+    }
 
 
 private:
@@ -61,6 +67,8 @@ private:
     std::string m_saveFolder;
     std::atomic<bool> m_stopRequested{false};
     std::atomic<uint64_t> m_decoded{0};
+    void (*m_observer)(void*, const RadarReport&) = nullptr;
+    void* m_observerContext = nullptr;
     CFrameScanner m_scanner{&m_stopRequested};
     CCaptureFileWriter m_saveFile;
     mutable std::mutex m_pathMutex;

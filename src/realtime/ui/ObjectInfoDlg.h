@@ -84,6 +84,7 @@ public:
     const ObjectInfoSettings& Settings() const { return m_settings; }
     const CStateHistory& History() const { return m_history; }
     const CRealtimeAcquisition& Acquisition() const { return *m_acquisition; }
+    CRealtimeAcquisition& Acquisition() { return *m_acquisition; }
     CSleepInhibitor& SleepInhibitor() const { return *m_inhibitor; }
     const QString& InterferenceText() const { return m_interferenceText; }
     double ScaleFactor() const { return m_scale; }

@@ -1,0 +1,9 @@
+#pragma once
+// Hints to the operating system about large blocks of memory.
+#include <cstddef>
+
+// Asks for the block (page-aligned, size a multiple of 2 MiB) to be backed by large pages where
+// the system offers them: a block of hundreds of megabytes then costs a few hundred page faults
+// instead of tens of thousands the first time it is written. A hint only; nothing changes where
+// it is not supported.
+void AdviseHugePages(void* block, size_t bytes);
