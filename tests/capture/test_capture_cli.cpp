@@ -9,7 +9,7 @@
 
 #include "ProgramRun.h"
 #include "ReportCsv.h"
-#include "FileSizeLimit.h"
+#include "file_size_limit.h"
 #include "SimulatedSensor.h"
 #include "../support/FifoFile.h"
 

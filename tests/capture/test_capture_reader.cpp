@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "CaptureReader.h"
-#include "CaptureTestUtil.h"
+#include "capture_test_util.h"
 #include "../support/FifoFile.h"
 
 using namespace frames_test;

@@ -9,8 +9,8 @@
 #include "BytewiseFrameScan.h"
 
 #include "CaptureReader.h"
-#include "CaptureTestUtil.h"
-#include "FileSizeLimit.h"
+#include "capture_test_util.h"
+#include "file_size_limit.h"
 #include "Korvel_DataProcess.h"
 #include "ScriptedReport.h"
 #include "SensorOpen.h"

@@ -6,8 +6,8 @@
 #include "CaptureFile.h"
 #include "CaptureReader.h"
 #include "CaptureRecorder.h"
-#include "CaptureTestUtil.h"
-#include "FileSizeLimit.h"
+#include "capture_test_util.h"
+#include "file_size_limit.h"
 
 using namespace frames_test;
 using namespace capture_test;

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "CaptureReader.h"
-#include "CaptureTestUtil.h"
+#include "capture_test_util.h"
 #include "CsvOutput.h"
 #include "ReportCsv.h"
 

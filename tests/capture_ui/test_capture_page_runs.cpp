@@ -12,7 +12,7 @@
 #include "Korvel_Common.h"
 #include "SleepInhibitor.h"
 #include "capture_page_fixture.h"
-#include "../capture/FileSizeLimit.h"
+#include "../capture/file_size_limit.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "BytewiseFrameScan.h"
 #include "FrameScanner.h"
-#include "FrameTestUtil.h"
+#include "frame_test_util.h"
 
 using namespace frames_test;
 

@@ -5,7 +5,7 @@
 #include <random>
 
 #include "EnergyDb.h"
-#include "FrameTestUtil.h"
+#include "frame_test_util.h"
 #include "RadarReport.h"
 
 using namespace frames_test;

@@ -11,7 +11,7 @@
 #include "BytewiseFrameScan.h"
 #include "RealtimeAcquisition.h"
 #include "SentStream.h"
-#include "../capture/FileSizeLimit.h"
+#include "../capture/file_size_limit.h"
 #include "realtime_sensor.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "SleepInhibitor.h"
 #include "WaveWnd.h"
 #include "page_fixture.h"
-#include "../capture/FileSizeLimit.h"
+#include "../capture/file_size_limit.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "AppConfig.h"
-#include "SettingsTestUtil.h"
+#include "settings_test_util.h"
 #include "../support/FifoFile.h"
 
 using namespace settings_test;

@@ -5,8 +5,8 @@
 #include <functional>
 #include <filesystem>
 
-#include "../capture/FileSizeLimit.h"
-#include "SettingsTestUtil.h"
+#include "../capture/file_size_limit.h"
+#include "settings_test_util.h"
 #include "XMLParser.h"
 
 using namespace settings_test;

@@ -11,7 +11,7 @@
 #include "DownloadDlg.h"
 #include "ObjectInfoDlg.h"
 #include "ParamSettingDlg.h"
-#include "ShellFixture.h"
+#include "shell_fixture.h"
 
 namespace {
 

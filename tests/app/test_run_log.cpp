@@ -11,7 +11,7 @@
 #include "DebugLogFile.h"
 #include "MessageBoxes.h"
 #include "RunLog.h"
-#include "ShellFixture.h"
+#include "shell_fixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "DataProcessDlg.h"
 #include "DownloadDlg.h"
-#include "ShellFixture.h"
+#include "shell_fixture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <string>
 
-#include "FrameTestUtil.h"
+#include "frame_test_util.h"
 
 namespace capture_test {
 

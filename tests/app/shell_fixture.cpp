@@ -1,4 +1,4 @@
-#include "ShellFixture.h"
+#include "shell_fixture.h"
 
 #include <QFile>
 
