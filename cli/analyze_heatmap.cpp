@@ -24,8 +24,8 @@ int WriteAnalyzeHeatMap(const std::string& capture, const std::string& imagePath
     if (result.readError)
         return CliFail(kExitFile, "reading %s failed part way", capture.c_str());
 
-    CMinMaxPyramid summary(scan);
-    summary.Update();
+    const CLoadedScanSummaries summaries(scan);
+    const CSummarySpans summary(summaries.Reader());
     HeatMapView view;
     view.window = {0, sliceLength};
     view.framesPerSecond = framesPerSecond;

@@ -37,8 +37,7 @@ QPoint PixelOf(CHeatMapWnd* map, int frame, int gate) {
     return {-1, -1};
 }
 
-// Colour of db on the motion scale (0 .. 100 dB by default); the summary keeps block extremes
-// as floats, so a channel may differ by one.
+// Colour of db on the motion scale (0 .. 100 dB by default), within a step of rounding.
 void ExpectColourOf(const QImage& image, QPoint pixel, double db) {
     ASSERT_TRUE(image.rect().contains(pixel)) << pixel.x() << "," << pixel.y();
     const QRgb got = image.pixel(pixel), want = HeatMapDbColor(db, 0, 100);

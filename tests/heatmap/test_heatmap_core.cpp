@@ -1,5 +1,4 @@
-// The heat map's core: the min/max summary against a plain scan of the frames, as frames arrive
-// and after a new file; columns that together cover the window; the colour scale's ends and order.
+// The heat map's core: spans through the scan's min/max summaries against a plain scan of the frames; columns that together cover the window; the colour scale's ends and order.
 #include <gtest/gtest.h>
 
 #include <QRgb>
@@ -52,35 +51,31 @@ void ExpectSpansMatch(const CNoiseScan& scan, const IFrameSeriesSummary& summary
             const double* values = Series(scan, s);
             const auto [lo, hi] = std::minmax_element(values + first, values + end);
             const ValueSpan span = summary.Span(s, first, end);
-            // Blocks keep their extremes as floats.
-            EXPECT_NEAR(span.min, *lo, 1e-5 * std::max(1.0, std::fabs(*lo))) << s << " " << first << ".." << end;
-            EXPECT_NEAR(span.max, *hi, 1e-5 * std::max(1.0, std::fabs(*hi))) << s << " " << first << ".." << end;
+            EXPECT_DOUBLE_EQ(span.min, *lo) << s << " " << first << ".." << end;
+            EXPECT_DOUBLE_EQ(span.max, *hi) << s << " " << first << ".." << end;
         }
     }
 }
 
 }  // namespace
 
-TEST(HeatMapSummary, SpansEqualAPlainScanAsFramesArriveAndAfterANewFile) {
+TEST(HeatMapSummary, SpansOfALoadedScanEqualAPlainScanOfItsFrames) {
     CNoiseScan scan;
     ASSERT_TRUE(scan.Resize(1000));
-    CMinMaxPyramid summary(scan);
-    summary.Update();
-    EXPECT_EQ(summary.FrameCount(), 0);
     std::mt19937 random(1);
-    for (int count : {1, 40, 300, 659}) {  // partial blocks, then the slice full
-        AddFrames(scan, count, random);
-        summary.Update();
-        ExpectSpansMatch(scan, summary);
-    }
-    scan.BeginFile();
-    AddFrames(scan, 33, random);
-    summary.Update();
-    ExpectSpansMatch(scan, summary);
-    ASSERT_TRUE(scan.Resize(77));
-    AddFrames(scan, 77, random);
-    summary.Update();
-    ExpectSpansMatch(scan, summary);
+    AddFrames(scan, 700, random);  // frames past the last whole block, and room left in the slice
+    const CLoadedScanSummaries summaries(scan);
+    const CSummarySpans spans(summaries.Reader());
+    ExpectSpansMatch(scan, spans);
+    // Spans reaching past the frames held take only those; spans of none give nothing.
+    const ValueSpan tail = spans.Span(3, 690, 5000);
+    const auto [lo, hi] = std::minmax_element(scan.Motion(3) + 690, scan.Motion(3) + 700);
+    EXPECT_DOUBLE_EQ(tail.min, *lo);
+    EXPECT_DOUBLE_EQ(tail.max, *hi);
+    EXPECT_EQ(spans.Span(3, 700, 800).max, 0.0);
+    CNoiseScan empty;
+    const CLoadedScanSummaries none(empty);
+    EXPECT_EQ(CSummarySpans(none.Reader()).FrameCount(), 0);
 }
 
 TEST(HeatMapColumns, CoverTheWindowInOrderWithAtLeastOneFramePerColumn) {

@@ -1,12 +1,13 @@
 #pragma once
-// Smallest and largest value of a noise-scan series over a span of frames, answered in a few
-// steps whatever the span's length, so a picture of a day's slice costs per pixel, not per frame.
-// Series are numbered as the scan keeps them: motion gates 0..15, motionless gates 16..31, the
-// strongest-target range 32.
-#include <memory>
-#include <vector>
+// Smallest and largest value of a noise-scan series over a span of frames, answered through the
+// series' min/max summaries (CSeriesSummary) in a few steps whatever the span's length, so a
+// picture of a day's slice costs per pixel, not per frame. Series are numbered as the scan keeps
+// them: motion gates 0..15, motionless gates 16..31, the strongest-target range 32.
+#include <array>
+#include <functional>
 
-class CNoiseScan;
+#include "NoiseScan.h"
+#include "SeriesSummary.h"
 
 struct ValueSpan {
     double min = 0;
@@ -16,39 +17,35 @@ struct ValueSpan {
 class IFrameSeriesSummary {
 public:
     virtual ~IFrameSeriesSummary() = default;
-    // Frames summarised: the scan's published frames when last brought up to date.
+    // Frames the series hold now.
     virtual int FrameCount() const = 0;
-    // Over frames first .. end-1, with 0 <= first < end <= FrameCount().
+    // Over frames first .. end-1 (limited to the frames held); {0, 0} when that leaves none.
     virtual ValueSpan Span(int series, int first, int end) const = 0;
 };
 
-// Levels of block minima and maxima (16, 32, 64, ... frames a block) over the scan's arrays; the
-// frames themselves are read where a span does not fill a block. Interface thread only.
-class CMinMaxPyramid final : public IFrameSeriesSummary {
+// A series' data, its frame count and its summary, handed to a callback while they stay valid:
+// the capture page's CNoiseScanSummary::Read, which the charts share.
+using SeriesReader = std::function<void(
+    int index, const std::function<void(const double* series, int frames, const CSeriesSummary& summary)>& read)>;
+
+class CSummarySpans final : public IFrameSeriesSummary {
 public:
-    explicit CMinMaxPyramid(const CNoiseScan& scan) : m_scan(scan) {}
-
-    // Takes in the frames published since the last call (all of them again after the scan began
-    // a new file or was resized). Cheap when nothing changed.
-    void Update();
-
-    int FrameCount() const override { return m_frames; }
+    explicit CSummarySpans(SeriesReader reader) : m_reader(std::move(reader)) {}
+    int FrameCount() const override;
     ValueSpan Span(int series, int first, int end) const override;
 
 private:
-    static constexpr int kBaseShift = 4;  // 16 frames a block at level 0
-    struct Level {
-        int shift;                 // log2 of the frames a block
-        std::vector<float> min;    // series-major: series x blocks
-        std::vector<float> max;
-        int blocks = 0;
-    };
-    void Rebuild();
-    void Extend(int from);
+    SeriesReader m_reader;
+};
 
+// Summaries of a scan that no longer changes (a whole file loaded), built once: for drawing
+// without the capture page (`quenta-cli analyze --png`).
+class CLoadedScanSummaries {
+public:
+    explicit CLoadedScanSummaries(const CNoiseScan& scan);
+    SeriesReader Reader() const;
+
+private:
     const CNoiseScan& m_scan;
-    const double* m_data = nullptr;  // the scan's arrays when last built
-    int m_length = 0;
-    int m_frames = 0;
-    std::vector<Level> m_levels;
+    std::array<CSeriesSummary, CNoiseScan::kSeriesCount> m_summaries;
 };

@@ -24,6 +24,7 @@
 #include "CaptureCharts.h"
 #include "CsvOutput.h"
 #include "DialogTexts.h"
+#include "FrameSeriesSummary.h"
 #include "HeatMapWnd.h"
 #include "Korvel_Common.h"
 #include "NoiseScanCsv.h"
@@ -87,12 +88,17 @@ CDataProcessDlg::CDataProcessDlg(QWidget* parent) : QWidget(parent), m_run(std::
 
     m_charts = std::make_unique<CCaptureCharts>(m_chartWnds[0], m_chartWnds[1], m_chartWnds[2], m_settings, m_scan);
     m_charts->Configure(m_scale);
+    m_heatMapSpans = std::make_unique<CSummarySpans>([this](int index, const auto& read) {
+        m_charts->Summary().Read(index, read);
+    });
+    m_heatMap->SetSummary(m_heatMapSpans.get());
     ApplySliceLength();
     FillRangeList();
 }
 
 CDataProcessDlg::~CDataProcessDlg() {
     Stop();
+    m_heatMap->SetSummary(nullptr);
     StoreSettings();
     Korvel_AutoDisappearMB_Destroy(m_messageBox);
     Korvel_WaitingDlg_Destroy(m_waitingDlg);
@@ -154,7 +160,7 @@ void CDataProcessDlg::CreateControls() {
         connect(m_chartWnds[i], &CWaveWnd::doubleClicked, this, &CDataProcessDlg::ResetWindow);
     }
 
-    m_heatMap = new CHeatMapWnd(m_scan, this);
+    m_heatMap = new CHeatMapWnd(this);
     m_heatMap->setObjectName(QStringLiteral("chart%1").arg(IDC_HEAT_MAP));
     m_heatMap->setAccessibleName(LoadStringById(10250));
     m_heatMap->installEventFilter(this);
@@ -178,8 +184,6 @@ void CDataProcessDlg::CreateControls() {
     top->addWidget(m_captureButton);
     top->addWidget(m_loadButton);
     top->addWidget(m_exportButton);
-    top->addWidget(heatMapLabel);
-    top->addWidget(m_heatMapKind);
     auto* gates = new QHBoxLayout;
     gates->addWidget(m_chartWnds[0]);
     gates->addWidget(m_chartWnds[1]);
@@ -188,7 +192,15 @@ void CDataProcessDlg::CreateControls() {
     page->addLayout(gates, 3);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(m_chartWnds[2], 1);
-    bottom->addWidget(m_heatMap, 1);
+    // The heat map's choice sits above it, where the top row has no room left.
+    auto* heatMapRow = new QHBoxLayout;
+    heatMapRow->addWidget(heatMapLabel);
+    heatMapRow->addWidget(m_heatMapKind);
+    heatMapRow->addStretch(1);
+    auto* heatMapColumn = new QVBoxLayout;
+    heatMapColumn->addLayout(heatMapRow);
+    heatMapColumn->addWidget(m_heatMap, 1);
+    bottom->addLayout(heatMapColumn, 1);
     page->addLayout(bottom, 2);
 }
 

@@ -25,6 +25,7 @@ class QLineEdit;
 class QPushButton;
 class CCaptureCharts;
 class CHeatMapWnd;
+class CSummarySpans;
 class CDigitalEdit;
 class CSleepInhibitor;
 class CWaveWnd;
@@ -163,6 +164,7 @@ private:
     KORVEL_WAITING_DLG m_waitingDlg = nullptr;
 
     CHeatMapWnd* m_heatMap = nullptr;
+    std::unique_ptr<CSummarySpans> m_heatMapSpans;  // the charts' summaries, read by the heat map
     QComboBox* m_heatMapKind = nullptr;
 
     QWidget* m_dragChart = nullptr;

@@ -32,6 +32,13 @@ QAccessibleInterface* HeatMapFactory(const QString& className, QObject* object) 
     return nullptr;
 }
 
+// Before the page hands over its summary: no frames.
+class CNoFrames final : public IFrameSeriesSummary {
+public:
+    int FrameCount() const override { return 0; }
+    ValueSpan Span(int, int, int) const override { return {}; }
+};
+
 }  // namespace
 
 void InstallHeatMapAccessibleFactory() {
@@ -39,7 +46,7 @@ void InstallHeatMapAccessibleFactory() {
     std::call_once(once, [] { QAccessible::installFactory(HeatMapFactory); });
 }
 
-CHeatMapWnd::CHeatMapWnd(const CNoiseScan& scan, QWidget* parent) : QWidget(parent), m_summary(scan) {
+CHeatMapWnd::CHeatMapWnd(QWidget* parent) : QWidget(parent) {
     InstallHeatMapAccessibleFactory();
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -67,9 +74,14 @@ void CHeatMapWnd::RequestRepaint() {
         Qt::QueuedConnection);
 }
 
-const IFrameSeriesSummary& CHeatMapWnd::Summary() {
-    m_summary.Update();
-    return m_summary;
+void CHeatMapWnd::SetSummary(const IFrameSeriesSummary* summary) {
+    m_summary = summary;
+    update();
+}
+
+const IFrameSeriesSummary& CHeatMapWnd::Summary() const {
+    static const CNoFrames none;
+    return m_summary ? *m_summary : none;
 }
 
 QString CHeatMapWnd::SummaryText() { return HeatMapSummaryText(Summary(), m_view); }

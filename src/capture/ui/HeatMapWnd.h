@@ -11,13 +11,13 @@
 #include "FrameSeriesSummary.h"
 #include "HeatMapPainter.h"
 
-class CNoiseScan;
-
 class CHeatMapWnd : public QWidget {
     Q_OBJECT
 public:
-    explicit CHeatMapWnd(const CNoiseScan& scan, QWidget* parent = nullptr);
+    explicit CHeatMapWnd(QWidget* parent = nullptr);
 
+    // What the cells show (not owned); nothing is drawn in the plot without it.
+    void SetSummary(const IFrameSeriesSummary* summary);
     void SetView(const HeatMapView& view);
     const HeatMapView& View() const { return m_view; }
     // The cells' rectangle in widget coordinates.
@@ -26,8 +26,7 @@ public:
     // frames many times a second).
     void RequestRepaint();
 
-    // The summary brought up to the scan's published frames.
-    const IFrameSeriesSummary& Summary();
+    const IFrameSeriesSummary& Summary() const;
     QString TooltipText() const { return m_tooltipText; }
     QString SummaryText();
 
@@ -44,7 +43,7 @@ protected:
 private:
     void ShowTooltip(QPoint point);
 
-    CMinMaxPyramid m_summary;
+    const IFrameSeriesSummary* m_summary = nullptr;
     HeatMapView m_view;
     QString m_tooltipText;
     QPoint m_tooltipPoint{-1, -1};
