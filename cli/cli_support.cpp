@@ -106,7 +106,13 @@ int ResolvePortNumber(const std::string& text, std::string& error, int& exitCode
 
 int CliOpenFailure(KORVEL_RADAR_DEVICE device, const std::string& portText, int baud) {
     switch (Korvel_Interface_RadarDevice_Serial_GetOpenError(device)) {
-    case RADAR_OPEN_OK: return CliFail(kExitNoSensor, "no sensor answering on %s at %d baud", portText.c_str(), baud);
+    case RADAR_OPEN_OK:
+    case RADAR_OPEN_NO_ANSWER:
+        return CliFail(kExitNoSensor, "no sensor answering on %s at %d baud", portText.c_str(), baud);
+    case RADAR_OPEN_REFUSED_HANDSHAKE:
+        return CliFail(kExitRefused, "the sensor on %s refused command mode (0x00FF)", portText.c_str());
+    case RADAR_OPEN_MALFORMED_HANDSHAKE:
+        return CliFail(kExitRefused, "malformed answer to 0x00FF from the sensor on %s", portText.c_str());
     case RADAR_OPEN_NO_SUCH_PORT: return CliFail(kExitNoPort, "no such port: %s", portText.c_str());
     case RADAR_OPEN_PERMISSION: return CliFail(kExitPermission, "permission denied: %s", portText.c_str());
     case RADAR_OPEN_IN_USE: return CliFail(kExitInUse, "port in use: %s is held by another program", portText.c_str());
@@ -121,7 +127,10 @@ int CliBaud(const CliArgs& args) {
 
 CliSensor::CliSensor() = default;
 
-CliSensor::~CliSensor() { Close(); }
+CliSensor::~CliSensor() {
+    if (m_open)
+        m_session.Disconnect();
+}
 
 int CliSensor::Open(const std::string& portText, int baud, bool leaveInCommandMode) {
     std::string error;
@@ -141,20 +150,38 @@ int CliSensor::Open(const std::string& portText, int baud, bool leaveInCommandMo
     return kExitOk;
 }
 
-bool CliSensor::Close() {
+int CliSensor::Finish() {
     if (!m_open)
-        return true;
+        return kExitOk;
     m_open = false;
-    return bool(m_session.Disconnect().mode);
+    return CliStepFailure(m_session.Disconnect().First(), "returning the sensor to function mode");
+}
+
+int CliExitFor(const SessionResult& failure) {
+    switch (failure.Failure()) {
+    case SessionFailure::None: return kExitOk;
+    case SessionFailure::NotOpened:
+    case SessionFailure::NoAnswer:
+    case SessionFailure::LinkLost: return kExitNoSensor;
+    default: return kExitRefused;
+    }
+}
+
+int CliStepFailure(const SessionResult& result, const char* what) {
+    if (result.Ok())
+        return kExitOk;
+    const char* gone = result.Failure() == SessionFailure::LinkLost ? " (the sensor went away)" : "";
+    return CliFail(CliExitFor(result), "%s failed: %s%s", what, result.Describe().c_str(), gone);
 }
 
 int OpenAndReadParameters(const std::string& portText, int baud, CliSensor& sensor, ParameterSet& params) {
     if (const int rc = sensor.Open(portText, baud, true); rc != kExitOk)
         return rc;
     CommandModeBracket commandMode(sensor.Handle(), kAlreadyInCommandMode);
-    const int result = ReadSetting_RadarOperatorConfig(sensor.Handle(), params);
-    commandMode.Close();
+    uint16_t status = RADAR_STATUS_OK;
+    const int result = ReadSetting_RadarOperatorConfig(sensor.Handle(), params, &status);
+    const SessionResult closed = commandMode.Close();
     if (result != 0)
-        return CliFail(kExitRefused, "reading the parameters from %s failed", portText.c_str());
-    return kExitOk;
+        return CliStepFailure(SessionResult::Of(sensor.Handle(), kWordReadParameters, status), "reading the parameters");
+    return CliStepFailure(closed, "closing command mode after reading the parameters");
 }

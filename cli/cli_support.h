@@ -38,12 +38,13 @@ int ResolvePortNumber(const std::string& text, std::string& error, int& exitCode
 class CliSensor {
 public:
     CliSensor();
-    ~CliSensor();  // closing sequence when still open
+    ~CliSensor();  // function mode and close when still open, on every path out of a command
     // Opens PORT at baud; leaveInCommandMode as the main window does before reading parameters.
     // Returns kExitOk or an exit code after printing one clear line.
     int Open(const std::string& portText, int baud, bool leaveInCommandMode);
-    // Function mode, then close. True when the mode switch was accepted.
-    bool Close();
+    // Function mode, then close; kExitOk, or the exit code after one line naming the step that
+    // failed (a sensor gone away is told apart from one that refused).
+    int Finish();
     KORVEL_RADAR_DEVICE Handle() const { return m_session.Device(); }
     const std::string& PortText() const { return m_portText; }
 
@@ -52,6 +53,12 @@ private:
     std::string m_portText;
     bool m_open = false;
 };
+
+// The exit code for a failed step: the sensor gone or silent, or the sensor refusing.
+int CliExitFor(const SessionResult& failure);
+// One line "<what> failed: <how>" and the exit code for it; kExitOk when result is ok.
+int CliStepFailure(const SessionResult& result, const char* what);
+
 
 // The one line and exit code for a failed open of device: in use, no such port, no sensor answering.
 int CliOpenFailure(KORVEL_RADAR_DEVICE device, const std::string& portText, int baud);

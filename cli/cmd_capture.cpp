@@ -44,7 +44,7 @@ int RunCapture(const CliArgs& args) {
     const StreamCaptureResult result =
         CaptureEngineeringStream(sensor.Handle(), folder, 0, CliInterruptFlag(),
                                  MS_GetTime() + static_cast<uint64_t>(seconds) * 1000, noConsumer);
-    const bool functionMode = sensor.Close();
+    const int finished = sensor.Finish();
 
     // What the file holds: after a failed write that is less than what arrived.
     uint64_t frames = result.stats.reports, bytes = result.bytes;
@@ -67,7 +67,12 @@ int RunCapture(const CliArgs& args) {
         return CliFail(kExitFile, "writing %s failed (%s); the capture was stopped", result.files.front().c_str(),
                        result.writeError.c_str());
     if (result.linkLost) return CliFail(kExitNoSensor, "the sensor went away during the capture");
-    if (!functionMode) return CliFail(kExitRefused, "the sensor refused to return to function mode");
+    if (const int rc = CliStepFailure(result.started.First(), "switching the sensor to engineering mode"); rc != kExitOk)
+        return rc;
+    if (const int rc = CliStepFailure(result.stopped.First(), "switching the sensor back to data-transfer mode");
+        rc != kExitOk)
+        return rc;
+    if (finished != kExitOk) return finished;
     if (CliInterrupted()) return CliFail(kExitInterrupted, "interrupted; the file holds what was recorded until then");
     return kExitOk;
 }

@@ -1,10 +1,15 @@
 #include <QJsonObject>
 #include <cstdio>
+#include <utility>
 
 #include "cli_output.h"
 #include "cli_support.h"
 
 namespace {
+constexpr uint16_t kWordReadVersion = 0x0000;
+constexpr uint16_t kWordReadSerialNumber = 0x0011;
+constexpr int kIdentityTimeoutMs = 2000;
+
 int RunInfo(const CliArgs& args) {
     const CliArgs pos = CliPositionals(args, {"--baud"});
     if (pos.size() != 1)
@@ -12,14 +17,28 @@ int RunInfo(const CliArgs& args) {
     CliSensor sensor;
     if (const int rc = sensor.Open(pos[0], CliBaud(args), false); rc != kExitOk)
         return rc;
-    const SensorIdentity identity = ReadSensorIdentity(sensor.Handle());
-    uint32_t bufferMax = 0;
-    {
-        CommandModeBracket commandMode(sensor.Handle());
-        bufferMax = Korvel_Interface_RadarDevice_Protocol_GetWriteBufferMaxSize(sensor.Handle());
+    const KORVEL_RADAR_DEVICE device = sensor.Handle();
+    const SensorIdentity identity = ReadSensorIdentity(device);
+    CommandModeBracket commandMode(device);
+    const uint32_t bufferMax = Korvel_Interface_RadarDevice_Protocol_GetWriteBufferMaxSize(device);
+    // The open reads the identity without saying why a part is missing: asking again tells.
+    SessionResult identityRead;
+    for (const auto& [word, text] : {std::pair{kWordReadVersion, &identity.version},
+                                     std::pair{kWordReadSerialNumber, &identity.serialNumber}}) {
+        if (!identityRead.Ok() || !text->empty())
+            continue;
+        const uint16_t status = Korvel_Interface_RadarDevice_Protocol_SendCommand(device, word, nullptr, 0, nullptr, 0,
+                                                                                  kIdentityTimeoutMs);
+        // An answer now, after none at the open, is no identity either.
+        identityRead = SessionResult::Of(device, word, status == RADAR_STATUS_OK ? uint16_t(RADAR_STATUS_BAD_ACK) : status);
     }
-    if (!sensor.Close())
-        return CliFail(kExitRefused, "the sensor refused to return to function mode");
+    const SessionResult closed = commandMode.Close();
+    if (const int rc = CliStepFailure(identityRead, "reading the sensor's identity"); rc != kExitOk)
+        return rc;
+    if (const int rc = CliStepFailure(closed, "closing command mode"); rc != kExitOk)
+        return rc;
+    if (const int rc = sensor.Finish(); rc != kExitOk)
+        return rc;
     if (CliJson(args)) {
         PrintJson(QJsonObject{{"firmwareVersion", QString::fromStdString(identity.version)},
                               {"serialNumber", QString::fromStdString(identity.serialNumber)},

@@ -18,8 +18,8 @@ int RunParamsGet(const CliArgs& args) {
     ParameterSet params;
     if (const int rc = OpenAndRead(args, sensor, params); rc != kExitOk)
         return rc;
-    if (!sensor.Close())
-        return CliFail(kExitRefused, "the sensor refused to return to function mode");
+    if (const int rc = sensor.Finish(); rc != kExitOk)
+        return rc;
     PrintParameters(params, CliJson(args));
     return kExitOk;
 }
@@ -40,8 +40,8 @@ int RunParamsSet(const CliArgs& args) {
     ApplyParameterAssignments(assignments, params);
     if (const int rc = WriteParameters(sensor, params, !CliFlag(args, "--no-verify")); rc != kExitOk)
         return rc;
-    if (!sensor.Close())
-        return CliFail(kExitRefused, "the sensor refused to return to function mode");
+    if (const int rc = sensor.Finish(); rc != kExitOk)
+        return rc;
     std::puts("Parameters written.");
     PrintParameters(params, false);
     return kExitOk;

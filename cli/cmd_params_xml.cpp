@@ -28,11 +28,11 @@ int RunParamsGetXml(const CliArgs& args) {
     ParameterSet params;
     if (const int rc = OpenAndReadParameters(xml.port, CliBaud(args), sensor, params); rc != kExitOk)
         return rc;
-    const bool closed = sensor.Close();
+    const int finished = sensor.Finish();
     if (!SaveParameterFile(xml.file, params))
         return CliFail(kExitFile, "cannot write %s (nothing was changed)", xml.file.c_str());
     std::printf("Parameters of %s written to %s.\n", xml.port.c_str(), xml.file.c_str());
-    return closed ? kExitOk : CliFail(kExitRefused, "the sensor refused to return to function mode");
+    return finished;
 }
 
 int RunParamsSetXml(const CliArgs& args) {
@@ -59,8 +59,8 @@ int RunParamsSetXml(const CliArgs& args) {
     const bool verify = !CliFlag(args, "--no-verify");
     if (const int rc = WriteParameters(sensor, params, verify); rc != kExitOk)
         return rc;
-    if (!sensor.Close())
-        return CliFail(kExitRefused, "the sensor refused to return to function mode");
+    if (const int rc = sensor.Finish(); rc != kExitOk)
+        return rc;
     std::printf("Parameters from %s written to %s%s.\n", xml.file.c_str(), xml.port.c_str(),
                 verify ? " and read back unchanged" : "");
     return kExitOk;

@@ -54,7 +54,14 @@ int RunThresholdsGenerate(const CliArgs& args) {
     ParameterSet params;
     {
         CommandModeBracket commandMode(sensor.Handle());
-        ReadSetting_RadarOperatorConfig(sensor.Handle(), params);
+        uint16_t status = RADAR_STATUS_OK;
+        const int read = ReadSetting_RadarOperatorConfig(sensor.Handle(), params, &status);
+        const SessionResult closed = commandMode.Close();
+        if (read != 0)
+            return CliStepFailure(SessionResult::Of(sensor.Handle(), kWordReadParameters, status),
+                                  "reading the gate size");
+        if (const int rc = CliStepFailure(closed, "closing command mode"); rc != kExitOk)
+            return rc;
     }
     if (!json) {
         std::printf("Generating thresholds with coefficients %.2f and %.2f\n", motion, motionless);
@@ -72,7 +79,7 @@ int RunThresholdsGenerate(const CliArgs& args) {
             std::fflush(stdout);
         },
         &CliInterruptFlag());
-    const bool closed = sensor.Close();
+    const int finished = sensor.Finish();
     if (CliInterrupted())
         return CliFail(kExitInterrupted, "interrupted; the sensor was returned to function mode");
     const std::vector<OutcomeLine> lines = GenerationOutcomeLines(outcome, params.RangeResolution);
@@ -96,7 +103,7 @@ int RunThresholdsGenerate(const CliArgs& args) {
     }
     if (!outcome.success)
         return CliFail(kExitRefused, "threshold generation failed (result status 0x%04x)", outcome.status);
-    return closed ? kExitOk : CliFail(kExitRefused, "the sensor refused to return to function mode");
+    return finished;
 }
 
 }  // namespace

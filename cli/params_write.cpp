@@ -54,21 +54,24 @@ int ApplyParameterAssignments(const CliArgs& assignments, ParameterSet& params) 
 }
 
 int WriteParameters(CliSensor& sensor, const ParameterSet& params, bool verify) {
-    int written = 0;
-    int readBack = 0;
+    const KORVEL_RADAR_DEVICE device = sensor.Handle();
+    uint16_t writeStatus = RADAR_STATUS_OK, readStatus = RADAR_STATUS_OK;
+    int written = 0, readBack = 0;
     ParameterSet held;
-    {
-        CommandModeBracket commandMode(sensor.Handle());
-        written = WriteSetting_RadarOperatorConfig(sensor.Handle(), params);
-        if (written == 0 && verify)
-            readBack = ReadSetting_RadarOperatorConfig(sensor.Handle(), held);
-    }
+    CommandModeBracket commandMode(device);
+    written = WriteSetting_RadarOperatorConfig(device, params, &writeStatus);
+    if (written == 0 && verify)
+        readBack = ReadSetting_RadarOperatorConfig(device, held, &readStatus);
+    const SessionResult closed = commandMode.Close();
     if (written != 0)
-        return CliFail(kExitRefused, "writing the parameters failed (the sensor refused a request)");
+        return CliStepFailure(SessionResult::Of(device, kWordWriteParameters, writeStatus), "writing the parameters");
+    if (readBack != 0)
+        return CliStepFailure(SessionResult::Of(device, kWordReadParameters, readStatus),
+                              "reading the parameters back after writing them");
+    if (const int rc = CliStepFailure(closed, "closing command mode after writing the parameters"); rc != kExitOk)
+        return rc;
     if (!verify)
         return kExitOk;
-    if (readBack != 0)
-        return CliFail(kExitRefused, "the parameters were written but reading them back failed");
     if (const int differing = ReportDifferences(params, held); differing > 0)
         return CliFail(kExitVerifyFailed, "verification failed: %d field(s) read back differ from those written",
                        differing);

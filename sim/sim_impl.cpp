@@ -50,7 +50,9 @@ bool SimulatedSensor::Impl::start() {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (m_running) return true;
     if (m_thread.joinable()) m_thread.join();  // after a vanish
-    m_master = posix_openpt(O_RDWR | O_NOCTTY);
+    // Not inherited by programs the host starts: a child holding the master would keep the
+    // terminal alive after a vanish.
+    m_master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (m_master < 0 || grantpt(m_master) != 0 || unlockpt(m_master) != 0) {
         m_lastError = std::string("pseudo-terminal: ") + std::strerror(errno);
         closeFds();
@@ -63,7 +65,7 @@ bool SimulatedSensor::Impl::start() {
     }
     // A slave descriptor of our own keeps the terminal alive while the host closes and reopens
     // it; it is never read.
-    m_slave = m_devicePath.empty() ? -1 : ::open(m_devicePath.c_str(), O_RDWR | O_NOCTTY);
+    m_slave = m_devicePath.empty() ? -1 : ::open(m_devicePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     int pipeFds[2] = {-1, -1};
     if (m_slave < 0 || ::pipe(pipeFds) != 0) {
         m_lastError = std::string("pseudo-terminal slave: ") + std::strerror(errno);
@@ -72,6 +74,7 @@ bool SimulatedSensor::Impl::start() {
     }
     m_wakeRead = pipeFds[0];
     m_wakeWrite = pipeFds[1];
+    for (const int fd : pipeFds) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
     termios tio{};
     tcgetattr(m_slave, &tio);
     cfmakeraw(&tio);

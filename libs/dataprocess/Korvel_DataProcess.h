@@ -66,14 +66,17 @@ int Korvel_Interface_RadarDevice_Serial_OpenByPortNum(KORVEL_RADAR_DEVICE device
                                                       int protocolVersion, int commandMode, int readIdentity,
                                                       int handshakeRequired, int timeoutMs, int settleDelayMs);
 int Korvel_Interface_RadarDevice_Serial_Close(KORVEL_RADAR_DEVICE device);
-// Why the last Serial_OpenByPortNum could not open the port; RADAR_OPEN_OK when the port opened
-// (a failed open then means the sensor did not answer). A port is held by one open handle at a time.
+// Why the last Serial_OpenByPortNum failed: the port, or the required handshake (0x00FF) on it;
+// RADAR_OPEN_OK after a successful open. A port is held by one open handle at a time.
 enum : int {
     RADAR_OPEN_OK = 0,
     RADAR_OPEN_NO_SUCH_PORT = 1,
     RADAR_OPEN_PERMISSION = 2,
     RADAR_OPEN_IN_USE = 3,
     RADAR_OPEN_FAILED = 4,
+    RADAR_OPEN_NO_ANSWER = 5,             // nothing answered the handshake
+    RADAR_OPEN_REFUSED_HANDSHAKE = 6,     // answered with a nonzero status
+    RADAR_OPEN_MALFORMED_HANDSHAKE = 7,   // answered too short; command mode was closed again
 };
 int Korvel_Interface_RadarDevice_Serial_GetOpenError(KORVEL_RADAR_DEVICE device);
 int Korvel_Interface_RadarDevice_IsConnected(KORVEL_RADAR_DEVICE device);
@@ -93,6 +96,11 @@ int Korvel_Interface_RadarDevice_Protocol_GetParameter(KORVEL_RADAR_DEVICE devic
 int Korvel_Interface_RadarDevice_Protocol_SetParameter(KORVEL_RADAR_DEVICE device, uint16_t commandWord,
                                                        uint32_t count, const uint16_t* ids,
                                                        const uint32_t* values, int timeoutMs);
+// GetParameter with the reason of a failure, as StartCmdModeStatus (an answer of the wrong length
+// is RADAR_STATUS_BAD_ACK).
+uint16_t Korvel_Interface_RadarDevice_Protocol_GetParameterStatus(KORVEL_RADAR_DEVICE device, uint16_t commandWord,
+                                                                  uint32_t count, const uint16_t* ids,
+                                                                  uint32_t* values, int timeoutMs);
 // SetParameter with the reason of a failure, as StartCmdModeStatus.
 uint16_t Korvel_Interface_RadarDevice_Protocol_SetParameterStatus(KORVEL_RADAR_DEVICE device, uint16_t commandWord,
                                                                   uint32_t count, const uint16_t* ids,

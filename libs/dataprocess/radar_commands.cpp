@@ -137,13 +137,19 @@ int Korvel_Interface_RadarDevice_Serial_OpenByPortNum(KORVEL_RADAR_DEVICE device
     if (settleDelayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(settleDelayMs));
     link.discardInput();
 
-    bool inCommandMode = false;
+    uint16_t handshake = RADAR_STATUS_ACK_TIMEOUT;
     if (commandMode || readIdentity || handshakeRequired)
-        inCommandMode = enterCommandMode(link, protocolVersion, timeoutMs, std::min(kOpenRetryIntervalMs, timeoutMs)) ==
-                        RADAR_STATUS_OK;
+        handshake = enterCommandMode(link, protocolVersion, timeoutMs, std::min(kOpenRetryIntervalMs, timeoutMs));
+    const bool inCommandMode = handshake == RADAR_STATUS_OK;
     if (!inCommandMode && handshakeRequired) {
         DbgOutputA(2, "Sensor on %s did not answer.\r\n", settings.device.c_str());
+        // A refused or malformed answer still came from a sensor that may have opened command mode.
+        if (handshake != RADAR_STATUS_ACK_TIMEOUT && link.isOpen())
+            requestAccepted(link, kLeaveCommandMode, {}, timeoutMs);
         link.close();
+        link.setOpenError(handshake == RADAR_STATUS_ACK_TIMEOUT ? RADAR_OPEN_NO_ANSWER
+                          : handshake == RADAR_STATUS_BAD_ACK   ? RADAR_OPEN_MALFORMED_HANDSHAKE
+                                                                : RADAR_OPEN_REFUSED_HANDSHAKE);
         return 0;
     }
     if (inCommandMode && readIdentity) {
@@ -200,17 +206,28 @@ int Korvel_Interface_RadarDevice_Protocol_GetParameter(KORVEL_RADAR_DEVICE devic
                                                        uint32_t count, const uint16_t* ids, uint32_t* values,
                                                        int timeoutMs) {
     if (!device || (count && (!ids || !values))) return 0;
+    return Korvel_Interface_RadarDevice_Protocol_GetParameterStatus(device, commandWord, count, ids, values,
+                                                                    timeoutMs) == RADAR_STATUS_OK
+               ? 1
+               : 0;
+}
+
+uint16_t Korvel_Interface_RadarDevice_Protocol_GetParameterStatus(KORVEL_RADAR_DEVICE device, uint16_t commandWord,
+                                                                  uint32_t count, const uint16_t* ids,
+                                                                  uint32_t* values, int timeoutMs) {
+    if (!device) return RADAR_STATUS_NOT_OPEN;
+    if (count && (!ids || !values)) return RADAR_STATUS_BAD_ACK;
     Bytes payload;
     for (uint32_t i = 0; i < count; ++i) put16(payload, ids[i]);
     Bytes ack;
+    if (const uint16_t status = requestStatus(*toLink(device), commandWord, payload, timeoutMs, &ack)) return status;
     // status, then one value per id in request order; any other length is not an answer to this request
-    if (!requestAccepted(*toLink(device), commandWord, payload, timeoutMs, &ack) || ack.size() != 2 + 4ull * count)
-        return 0;
+    if (ack.size() != 2 + 4ull * count) return RADAR_STATUS_BAD_ACK;
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* v = ack.data() + 2 + 4 * i;
         values[i] = uint32_t(read16(v)) | (uint32_t(read16(v + 2)) << 16);
     }
-    return 1;
+    return RADAR_STATUS_OK;
 }
 
 int Korvel_Interface_RadarDevice_Protocol_SetParameter(KORVEL_RADAR_DEVICE device, uint16_t commandWord,

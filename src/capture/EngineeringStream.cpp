@@ -9,11 +9,12 @@ constexpr int kFetchWaitMs = 2000;
 }
 
 EngineeringStreamResult RunEngineeringStream(KORVEL_RADAR_DEVICE device, const std::atomic<bool>& stop,
-                                             const StreamBlockSink& sink, uint64_t deadlineMs) {
+                                             const StreamBlockSink& sink, uint64_t deadlineMs, bool endWhenRefused) {
     EngineeringStreamResult result;
     EngineeringStreamRun run(device);
+    result.started = run.Started();
 
-    while (!stop.load()) {
+    while (!stop.load() && !(endWhenRefused && !result.started.First().Ok())) {
         int waitMs = kFetchWaitMs;
         if (deadlineMs != 0) {
             const uint64_t now = MS_GetTime();
@@ -40,6 +41,6 @@ EngineeringStreamResult RunEngineeringStream(KORVEL_RADAR_DEVICE device, const s
         }
     }
 
-    run.Stop();
+    result.stopped = run.Stop();
     return result;
 }

@@ -8,7 +8,7 @@ StreamCaptureResult CaptureEngineeringStream(KORVEL_RADAR_DEVICE device, const s
     result.fileOpened = recorder.Start(folder, sliceFrames);
     const EngineeringStreamResult stream = RunEngineeringStream(
         device, stop, [&](const uint8_t* data, size_t length) { return recorder.OnBlock(data, length); },
-        deadlineMs);
+        deadlineMs, true);
     recorder.Stop();
     // A failed close (the last bytes never reached the disk) counts as a failed write.
     result.writeFailed = stream.sinkEnded || (result.fileOpened && recorder.Writer().Failed());
@@ -18,5 +18,7 @@ StreamCaptureResult CaptureEngineeringStream(KORVEL_RADAR_DEVICE device, const s
     result.bytes = stream.bytes;
     result.stats = recorder.Stats();
     result.linkLost = stream.linkLost;
+    result.started = stream.started;
+    result.stopped = stream.stopped;
     return result;
 }

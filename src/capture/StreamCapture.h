@@ -18,6 +18,8 @@ struct StreamCaptureResult {
     uint64_t bytes = 0;              // bytes fetched
     FrameScanStats stats;
     bool linkLost = false;
+    ModeSwitchResult started;  // the switch to engineering mode; a failed one ends the capture at once
+    ModeSwitchResult stopped;  // the switch back to data-transfer mode
 };
 
 // Records into folder (created when missing) until stop is set or deadlineMs (MS_GetTime; 0: none)

@@ -46,19 +46,26 @@ double RawRangeToMetres(uint32_t raw) { return raw / 10.0; }
 
 uint32_t MetresToRawRange(double metres) { return RoundHalfAwayToU32(metres * 10.0); }
 
-int ReadSetting_RadarOperatorConfig(KORVEL_RADAR_DEVICE device, ParameterSet& params) {
-    if (!Korvel_Interface_RadarDevice_IsConnected(device))
+int ReadSetting_RadarOperatorConfig(KORVEL_RADAR_DEVICE device, ParameterSet& params, uint16_t* failedStatus) {
+    if (!Korvel_Interface_RadarDevice_IsConnected(device)) {
+        if (failedStatus)
+            *failedStatus = RADAR_STATUS_NOT_OPEN;
         return 1;
+    }
     const std::vector<uint16_t> ids = ReadIdList();
     std::vector<uint32_t> values(ids.size(), 0);
     const int maxSize = int(Korvel_Interface_RadarDevice_Protocol_GetWriteBufferMaxSize(device));
     const int chunk = (maxSize - 12) / 4;
     // A buffer too small for one identifier cannot carry a request at all.
+    uint16_t status = RADAR_STATUS_BAD_ACK;  // the buffer the sensor gave takes no request
     const bool ok = chunk > 0 && SendInChunks(kReadCount, chunk, [&](int offset, int n) {
-        return Korvel_Interface_RadarDevice_Protocol_GetParameter(device, 0x0008, uint32_t(n), &ids[offset],
-                                                                  &values[offset], kTimeoutMs) != 0;
+        status = Korvel_Interface_RadarDevice_Protocol_GetParameterStatus(device, kWordReadParameters, uint32_t(n),
+                                                                          &ids[offset], &values[offset], kTimeoutMs);
+        return status == RADAR_STATUS_OK;
     });
     if (!ok) {
+        if (failedStatus)
+            *failedStatus = status;
         DbgOutputA(2, "%s, result: Failed.\r\n", "ReadSetting_RadarOperatorConfig");
         return 2;
     }
@@ -74,9 +81,12 @@ int ReadSetting_RadarOperatorConfig(KORVEL_RADAR_DEVICE device, ParameterSet& pa
     return 0;
 }
 
-int WriteSetting_RadarOperatorConfig(KORVEL_RADAR_DEVICE device, const ParameterSet& params) {
-    if (!Korvel_Interface_RadarDevice_IsConnected(device))
+int WriteSetting_RadarOperatorConfig(KORVEL_RADAR_DEVICE device, const ParameterSet& params, uint16_t* failedStatus) {
+    if (!Korvel_Interface_RadarDevice_IsConnected(device)) {
+        if (failedStatus)
+            *failedStatus = RADAR_STATUS_NOT_OPEN;
         return 1;
+    }
     std::vector<uint16_t> ids = {kParamIdDetectRangeMax, kParamIdDisappearDelay};
     std::vector<uint32_t> values = {MetresToRawRange(params.DetectRangeMax), params.ObjectDisappearDelayTime};
     const double* rows[] = {params.TriggerThreshold, params.HoldThreshold, params.MotionlessHoldThreshold};
@@ -89,10 +99,14 @@ int WriteSetting_RadarOperatorConfig(KORVEL_RADAR_DEVICE device, const Parameter
     }
     const int maxSize = int(Korvel_Interface_RadarDevice_Protocol_GetWriteBufferMaxSize(device));
     const int chunk = (maxSize - 12) / 6;
+    uint16_t status = RADAR_STATUS_BAD_ACK;  // the buffer the sensor gave takes no request
     const bool ok = chunk > 0 && SendInChunks(kWriteCount, chunk, [&](int offset, int n) {
-        return Korvel_Interface_RadarDevice_Protocol_SetParameter(device, 0x0007, uint32_t(n), &ids[offset],
-                                                                  &values[offset], kTimeoutMs) != 0;
+        status = Korvel_Interface_RadarDevice_Protocol_SetParameterStatus(device, kWordWriteParameters, uint32_t(n),
+                                                                          &ids[offset], &values[offset], kTimeoutMs);
+        return status == RADAR_STATUS_OK;
     });
+    if (!ok && failedStatus)
+        *failedStatus = status;
     DbgOutputA(2, "%s, result: %s\r\n", "WriteSetting_RadarOperatorConfig", ok ? "Success" : "Failed");
     return ok ? 0 : 2;
 }

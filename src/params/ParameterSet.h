@@ -33,7 +33,12 @@ uint32_t DbToRawEnergy(double db);        // round(10^(db/10)) for db > 0, else 
 double RawRangeToMetres(uint32_t raw);    // raw / 10.0
 uint32_t MetresToRawRange(double metres); // round(metres * 10)
 
-// 0 success, 1 not connected, 2 a read failed (the record is then unchanged).
-int ReadSetting_RadarOperatorConfig(KORVEL_RADAR_DEVICE device, ParameterSet& params);
+enum : uint16_t { kWordReadParameters = 0x0008, kWordWriteParameters = 0x0007 };
+
+// 0 success, 1 not connected, 2 a read failed (the record is then unchanged). failedStatus, when
+// given, receives the failed request's status (the sensor's, or the link's RADAR_STATUS_ code).
+int ReadSetting_RadarOperatorConfig(KORVEL_RADAR_DEVICE device, ParameterSet& params,
+                                    uint16_t* failedStatus = nullptr);
 // 0 success, 1 not connected, 2 a write failed.
-int WriteSetting_RadarOperatorConfig(KORVEL_RADAR_DEVICE device, const ParameterSet& params);
+int WriteSetting_RadarOperatorConfig(KORVEL_RADAR_DEVICE device, const ParameterSet& params,
+                                     uint16_t* failedStatus = nullptr);

@@ -9,7 +9,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <csignal>
+#include <set>
 
 #include "ProgramRun.h"
 #include "SimulatedSensor.h"
@@ -395,6 +397,71 @@ TEST(PortAdvice, NamesTheGroupOnlyWhenTheGroupMayReadAndWrite) {
         EXPECT_NE(advice.find(c.expected), std::string::npos) << advice;
         EXPECT_EQ(advice.rfind("permission denied: /dev/ttyUSB0", 0), 0u) << advice;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Every step that fails is a failure of the command, with its own line naming the word and status.
+TEST_F(Cli, RefusedOrUnansweredModeChangesAreFailuresOfTheirOwn) {
+    struct Case {
+        QStringList command;
+        std::set<uint16_t> refused, ignored, malformed;
+        int exitCode;
+        const char* message;
+    } const cases[] = {
+        {{"info"}, {0x00FE}, {}, {}, 6, "failed: refused 0x00FE with status 0x0001"},
+        {{"params", "get"}, {0x00FE}, {}, {}, 6, "failed: refused 0x00FE with status 0x0001"},
+        {{"params", "set", "<port>", "DetectRangeMax=6"}, {0x00FE}, {}, {}, 6, "refused 0x00FE with status 0x0001"},
+        {{"capture", "<port>", "--seconds", "1"}, {0x00FE}, {}, {}, 6, "refused 0x00FE with status 0x0001"},
+        {{"thresholds", "generate"}, {0x00FE}, {}, {}, 6, "refused 0x00FE with status 0x0001"},
+        {{"info"}, {}, {0x00FE}, {}, 5, "no answer to 0x00FE"},
+        {{"capture", "<port>", "--seconds", "1"},
+         {0x0012}, {}, {}, 6,
+         "switching the sensor to engineering mode failed: refused 0x0012 with status 0x0001"},
+        {{"info"}, {0x0000}, {}, {}, 6, "reading the sensor's identity failed: refused 0x0000 with status 0x0001"},
+        {{"info"}, {0x0011}, {}, {}, 6, "reading the sensor's identity failed: refused 0x0011 with status 0x0001"},
+        {{"info"}, {}, {}, {0x00FF}, 6, "malformed answer to 0x00FF"},
+        {{"params", "set", "<port>", "DetectRangeMax=6"}, {0x0007}, {}, {}, 6,
+         "writing the parameters failed: refused 0x0007 with status 0x0001"},
+        {{"params", "get"}, {0x0008}, {}, {}, 6, "reading the parameters failed: refused 0x0008 with status 0x0001"},
+    };
+    for (const Case& c : cases) {
+        QStringList args = c.command;
+        if (!args.contains("<port>"))
+            args.append("<port>");
+        args.replaceInStrings("<port>", Port());
+        SCOPED_TRACE(args.join(' ').toStdString());
+        quenta_sim::Faults faults;
+        faults.refusedWords = c.refused;
+        faults.ignoredWords = c.ignored;
+        faults.malformedAckWords = c.malformed;
+        sensor.setFaults(faults);
+        const CliRun run = Run(args);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
+        sensor.setFaults({});
+        // Whatever the sensor refused, the next command finds it answering and leaves it in function mode.
+        ASSERT_EQ(Run({"info", Port()}).exitCode, 0);
+        EXPECT_FALSE(sensor.inCommandMode());
+        EXPECT_EQ(sensor.mode(), quenta_sim::kModeFunction);
+    }
+}
+
+TEST_F(Cli, AVanishedSensorIsToldApartFromARefusal) {
+    std::atomic<bool> writing{false};
+    sensor.addHandler(0x0007, [&writing](quenta_sim::SimContext&, const quenta_sim::Request&) { writing = true; });
+    QProcess cli;
+    cli.start(QStringLiteral(QUENTA_CLI_PATH), {"--home", home.path(), "params", "set", Port(), "DetectRangeMax=6"});
+    ASSERT_TRUE(quenta_test::WaitUntil([&] { return writing.load(); }, 30000));
+    sensor.vanish();
+    ASSERT_TRUE(cli.waitForFinished(30000));
+    EXPECT_EQ(cli.exitCode(), 5);
+    const QString err = QString::fromUtf8(cli.readAllStandardError());
+    EXPECT_TRUE(err.contains("writing the parameters failed: link lost during 0x0007 (the sensor went away)"))
+        << err.toStdString();
+    EXPECT_FALSE(err.contains("refused"));
 }
 
 }  // namespace
