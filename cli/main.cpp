@@ -89,7 +89,8 @@ int main(int argc, char** argv) {
     }
     InstallCliInterruptHandlers();
     const int rc = command->run(CliArgs(args.begin() + long(consumed), args.end()));
-    if (CliInterrupted() && rc == kExitOk)
+    // A flash runs to its end whatever arrives (a sensor left half-flashed is worse): its success stands.
+    if (CliInterrupted() && rc == kExitOk && command->words != "firmware flash")
         return CliFail(kExitInterrupted, "interrupted");
     return rc;
 }

@@ -73,11 +73,14 @@ ConnectOutcome CRadarConnection::ConnectOrDisconnect(IConnectionPages& pages) {
     }
     const ConnectResult connected = m_session->Connect(m_serial, m_params, [&pages] { pages.OnParameterSetRead(); });
     if (!connected.Connected()) {
-        outcome.kind = ConnectOutcome::Kind::OpenFailed;
+        outcome.kind = Korvel_Interface_RadarDevice_Serial_GetOpenError(m_session->Device()) == RADAR_OPEN_IN_USE
+                           ? ConnectOutcome::Kind::PortInUse
+                           : ConnectOutcome::Kind::OpenFailed;
         return outcome;
     }
     outcome.kind = ConnectOutcome::Kind::Connected;
-    outcome.dataTransferModeFailed = !connected.dataTransferMode;
+    // A refused closing leaves the sensor in command mode: as much a failure as the mode itself.
+    outcome.dataTransferModeFailed = !connected.dataTransferMode || !connected.leaveCommandMode;
     outcome.version = connected.identity.version;
     return outcome;
 }
@@ -85,7 +88,7 @@ ConnectOutcome CRadarConnection::ConnectOrDisconnect(IConnectionPages& pages) {
 int CRadarConnection::Disconnect() {
     if (!m_session)
         return 0;
-    return m_session->Disconnect().mode ? 1 : 0;
+    return m_session->Disconnect().First() ? 1 : 0;
 }
 
 // The session removes the listener before the sequence, so no disconnect event reaches a window

@@ -47,10 +47,12 @@ struct ConnectOutcome {
         Connected,
         NoPort,
         OpenFailed,
+        PortInUse,  // another program (or window) holds the port
     };
     Kind kind = Kind::OpenFailed;
-    bool functionModeFailed = false;      // Disconnected: the sensor refused its function mode
-    bool dataTransferModeFailed = false;  // Connected: the link stays open all the same
+    bool functionModeFailed = false;      // Disconnected: function mode or the closing of command mode failed
+    bool dataTransferModeFailed = false;  // Connected: that mode or the closing of command mode failed;
+                                          // the link stays open all the same
     std::string version;                  // Connected: firmware version read at the open
 };
 

@@ -131,6 +131,9 @@ void LogConnectOutcome(const ConnectOutcome& outcome, const SerialSettings& seri
     case ConnectOutcome::Kind::OpenFailed:
         DbgOutputA(2, "Connect %s at %u baud: the port did not open\r\n", port.c_str(), baud);
         return;
+    case ConnectOutcome::Kind::PortInUse:
+        DbgOutputA(2, "Connect %s: the port is in use by another program\r\n", port.c_str());
+        return;
     case ConnectOutcome::Kind::Connected: break;
     }
     DbgOutputA(2, "Connect %s at %u baud: connected, version %s, serial number %s%s\r\n", port.c_str(), baud,

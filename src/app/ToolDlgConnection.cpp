@@ -27,6 +27,7 @@ enum StringId {
     kTextDisconnect = 10101,
     kTextNoDevice = 10102,
     kTextOpenFailed = 10104,
+    kTextPortInUse = 10108,
     kTextDataTransferModeFailed = 10106,
     kTextFunctionModeFailed = 10107,
     kTextNewFirmware = 10440,
@@ -125,6 +126,9 @@ void CKorvel_Quenta_ToolDlg::ReportConnectOutcome(const ConnectOutcome& outcome)
         return;
     case ConnectOutcome::Kind::OpenFailed:
         ShowToolMessageBox(this, kTextOpenFailed, kCaptionError, MessageIcon::Error, true);
+        return;
+    case ConnectOutcome::Kind::PortInUse:
+        ShowToolMessageBox(this, kTextPortInUse, kCaptionError, MessageIcon::Error, true);
         return;
     case ConnectOutcome::Kind::Connected: break;
     }

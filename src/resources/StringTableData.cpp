@@ -34,6 +34,7 @@ constexpr StringEntry kEntries[] = {
     {10104, "Failed to open device", "打开设备失败"},
     {10106, "Failed to set data transfer mode ", "设置数据传输模式失败 "},
     {10107, "Failed to set function mode", "设置功能模式失败"},
+    {10108, "The port is in use by another program", "端口已被其他程序占用"},
 
     // Data storage
     {10120, "Data Storage", "数据存储"},

@@ -126,6 +126,31 @@ TEST_F(ShellConnectionSequence, RefusedModesAreReportedWithoutChangingTheLinkSta
     EXPECT_FALSE(link.IsConnected());
 }
 
+TEST_F(ShellConnectionSequence, ARefusedClosingOfCommandModeIsAFailureAtConnectAndDisconnect) {
+    quenta_sim::Faults refuse;
+    refuse.refusedWords = {0x00FE};
+    Sensor().setFaults(refuse);
+    const ConnectOutcome connected = link.ConnectOrDisconnect(pages);
+    ASSERT_EQ(connected.kind, ConnectOutcome::Kind::Connected);
+    EXPECT_TRUE(connected.dataTransferModeFailed);
+    EXPECT_EQ(Sensor().mode(), quenta_sim::kModeDataTransfer);  // the mode itself was taken
+    const ConnectOutcome disconnected = link.ConnectOrDisconnect(pages);
+    EXPECT_TRUE(disconnected.functionModeFailed);
+    EXPECT_EQ(Sensor().mode(), quenta_sim::kModeFunction);
+}
+
+TEST_F(ShellConnectionSequence, APortHeldByAnotherProgramIsNamedAsInUse) {
+    KORVEL_RADAR_DEVICE other = Korvel_Interface_RadarDevice_Serial_Create();
+    ASSERT_EQ(Korvel_Interface_RadarDevice_Serial_OpenByPortNum(other, host.PortNumber(), 115200, 8, 0, 0, 2, 0, 0, 0,
+                                                                500, 0),
+              1);
+    EXPECT_EQ(link.ConnectOrDisconnect(pages).kind, ConnectOutcome::Kind::PortInUse);
+    EXPECT_FALSE(link.IsConnected());
+    EXPECT_TRUE(Sensor().receivedWords().empty());
+    Korvel_Interface_RadarDevice_Serial_Destroy(other);
+    EXPECT_EQ(link.ConnectOrDisconnect(pages).kind, ConnectOutcome::Kind::Connected);
+}
+
 TEST_F(ShellConnectionSequence, NoPortAndBaudZeroFailWithoutTouchingTheSensor) {
     link.Serial().port = kNoPort;
     EXPECT_EQ(link.ConnectOrDisconnect(pages).kind, ConnectOutcome::Kind::NoPort);
