@@ -4,13 +4,19 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QImageReader>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QWheelEvent>
 
 #include <cstdlib>
 
+#include "ChartImageExport.h"
 #include "HeatMapColors.h"
 #include "HeatMapWnd.h"
+#include "TestWaits.h"
 #include "WaveWnd.h"
 #include "capture_page_fixture.h"
 
@@ -37,13 +43,18 @@ QPoint PixelOf(CHeatMapWnd* map, int frame, int gate) {
     return {-1, -1};
 }
 
-// Colour of db on the motion scale (0 .. 100 dB by default), within a step of rounding.
-void ExpectColourOf(const QImage& image, QPoint pixel, double db) {
-    ASSERT_TRUE(image.rect().contains(pixel)) << pixel.x() << "," << pixel.y();
+// Colour of db on the motion scale (0 .. 100 dB by default), within a step of rounding (a
+// recorded energy decodes to a dB a hair away from the one it was made from).
+bool ShowsDb(const QImage& image, QPoint pixel, double db) {
+    if (!image.rect().contains(pixel)) return false;
     const QRgb got = image.pixel(pixel), want = HeatMapDbColor(db, 0, 100);
-    EXPECT_LE(std::abs(qRed(got) - qRed(want)) + std::abs(qGreen(got) - qGreen(want)) +
-                  std::abs(qBlue(got) - qBlue(want)), 2)
-        << std::hex << got << " for " << db << " dB, want " << want;
+    return std::abs(qRed(got) - qRed(want)) + std::abs(qGreen(got) - qGreen(want)) +
+               std::abs(qBlue(got) - qBlue(want)) <= 2;
+}
+void ExpectColourOf(const QImage& image, QPoint pixel, double db) {
+    EXPECT_TRUE(ShowsDb(image, pixel, db)) << pixel.x() << "," << pixel.y() << ": " << std::hex
+                                           << (image.rect().contains(pixel) ? image.pixel(pixel) : 0u) << " for "
+                                           << std::dec << db << " dB";
 }
 
 void SendWheel(QWidget* target, QPoint pos) {
@@ -132,6 +143,42 @@ TEST_F(HeatMapTest, TooltipAndAssistiveTextNameTimeGateRangeAndDb) {
     EXPECT_EQ(accessible->text(QAccessible::Name), "Motion energy by gate (dB)");
     EXPECT_EQ(accessible->text(QAccessible::Description),
               "Motion energy by gate (dB) from 0.0 s to 20.0 s; strongest: gate 5 (3.5 m) at 70.0 dB");
+}
+
+TEST_F(HeatMapTest, GrowsWithACaptureFramesNotYetRecordedStayDark) {
+    ASSERT_TRUE(Connect(100.0));
+    quenta_sim::Report report;
+    for (int g = 0; g < 16; ++g)
+        report.motion[g] = capture_ui_test::EnergyOfDb(g == 7 ? 60 : 25);
+    sensor->setReport(report);
+    CTestPage& p = MakePage({{"ScanTime", "100"}});  // 700 frames: the capture stays in its first slice
+    p.show();
+    map = p.HeatMap();
+    qobject_cast<QPushButton*>(p.Control(CDataProcessDlg::IDC_CAPTURE))->click();
+    ASSERT_TRUE(quenta_test::WaitUntil([&] { return p.Scan().FrameCount() >= 20; }));
+    // Frames arrive on the worker; the heat map repaints by itself and shows them.
+    ASSERT_TRUE(quenta_test::WaitUntil([&] { return ShowsDb(Grab(), PixelOf(map, 5, 7), 60); }));
+    const QImage image = Grab();
+    ExpectColourOf(image, PixelOf(map, 5, 3), 25);
+    EXPECT_EQ(QColor(image.pixel(PixelOf(map, 690, 7))), QColor(Qt::black));  // not recorded yet
+    p.Stop();
+}
+
+TEST_F(HeatMapTest, ContextMenuSavesTheHeatMapAsAPictureOfItsSize) {
+    LoadScene();
+    const QString path = home.filePath("heat.png");
+    SetChartImageFileChooser([&](QWidget*, const QString&) { return path; });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, map->PlotRect().center(),
+                            map->mapToGlobal(map->PlotRect().center()));
+    QApplication::sendEvent(map, &event);
+    QMenu* menu = map->findChild<QMenu*>();
+    ASSERT_NE(menu, nullptr);
+    menu->findChild<QAction*>("saveImageAction")->trigger();
+    delete menu;
+    SetChartImageFileChooser({});
+    const QImage saved = QImageReader(path).read();
+    EXPECT_EQ(saved.size(), map->size() * map->devicePixelRatioF());
+    ExpectColourOf(saved, PixelOf(map, 100, 5) * map->devicePixelRatioF(), 70.0);
 }
 
 }  // namespace
