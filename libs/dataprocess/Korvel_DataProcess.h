@@ -110,6 +110,21 @@ uint32_t Korvel_Interface_RadarDevice_Protocol_GetWriteBufferMaxSize(KORVEL_RADA
 uint16_t Korvel_Interface_RadarDevice_Protocol_SendCommand(KORVEL_RADAR_DEVICE device, uint16_t commandWord,
                                                            const uint8_t* payload, uint32_t length,
                                                            AckChecker checker, uint64_t context, int timeoutMs);
+// A run of commands of one word, each sent by the link's own thread the moment the one before it
+// was acknowledged and accepted: no thread hop lies between an acknowledgement and the next
+// command. producer(context, index, &data, &length) gives command index's payload (it stays
+// valid until the next call) and returns nonzero, or returns 0 after the last command; checker
+// judges each acknowledgement as for SendCommand. Both run on the link's thread while the caller
+// waits, and must not call the handle. progress(context, acknowledged), when set, is called on the
+// caller's thread as acknowledgements arrive (several at a time when they come fast). Each command
+// waits at most timeoutMs. Returns 0 when every command was accepted, else the failure's code as
+// SendCommand returns it; *acknowledged (when set) receives the number of commands accepted.
+using CommandRunProducer = int (*)(uint64_t context, uint32_t index, const uint8_t** data, uint32_t* length);
+using CommandRunProgress = void (*)(uint64_t context, uint32_t acknowledged);
+uint16_t Korvel_Interface_RadarDevice_Protocol_SendCommandRun(KORVEL_RADAR_DEVICE device, uint16_t commandWord,
+                                                              CommandRunProducer producer, AckChecker checker,
+                                                              CommandRunProgress progress, uint64_t context,
+                                                              int timeoutMs, uint32_t* acknowledged);
 int Korvel_Interface_RadarDevice_Protocol_SendCommand_NoCheckAck(KORVEL_RADAR_DEVICE device,
                                                                  uint16_t commandWord, const uint8_t* payload,
                                                                  uint32_t length);

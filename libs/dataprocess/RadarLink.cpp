@@ -277,12 +277,15 @@ void RadarLink::readOnIo() {
     if (data.isEmpty()) return;
     m_bytesReceived += uint64_t(data.size());
     bool overflow = false;
+    uint64_t nextOfRun = 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         Bytes streamBytes;
         std::optional<Bytes> ack =
             m_splitter.feed(reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size()), streamBytes);
-        if (ack) {
+        if (ack && m_run != nullptr) {
+            if (takeRunAck(std::move(*ack))) nextOfRun = m_requestId;
+        } else if (ack) {
             m_ackData = std::move(*ack);
             m_requestState = RequestState::Acked;
             m_ackArrived.notify_all();
@@ -294,6 +297,100 @@ void RadarLink::readOnIo() {
         }
     }
     if (overflow) DbgOutputA(2, "Stream buffer full, bytes dropped.\r\n");
+    if (nextOfRun != 0) sendNextOfRun(nextOfRun);
+}
+
+bool RadarLink::takeRunAck(Bytes ack) {
+    const uint16_t status = m_run->Check(ack);
+    if (status != 0) {
+        m_runStatus = status;
+        m_runEnded = true;
+    } else {
+        ++m_runAcked;
+    }
+    m_ackArrived.notify_all();
+    return status == 0;
+}
+
+void RadarLink::sendNextOfRun(uint64_t requestId) {
+    Bytes frame;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_run == nullptr || m_runEnded || requestId != m_requestId) return;
+        Bytes payload;
+        if (!m_run->Next(payload)) {
+            m_runEnded = true;
+            m_ackArrived.notify_all();
+            return;
+        }
+        frame = encodeCommandFrame(m_runWord, payload.data(), uint32_t(payload.size()));
+    }
+    const bool ok = writeToPort(frame);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_run == nullptr || m_runEnded || requestId != m_requestId) return;
+    if (ok) {
+        m_splitter.arm(uint16_t(m_runWord | kAckFlag));
+    } else {
+        m_runStatus = RADAR_STATUS_WRITE_FAILED;
+        m_runEnded = true;
+        m_ackArrived.notify_all();
+    }
+}
+
+uint16_t RadarLink::requestRun(uint16_t word, CommandRun& run, int timeoutMs, uint32_t& acknowledged) {
+    std::lock_guard<std::mutex> one(m_requestMutex);
+    acknowledged = 0;
+    const auto perCommand = std::chrono::milliseconds(std::max(0, timeoutMs));
+    uint64_t id = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_open) return RADAR_STATUS_NOT_OPEN;
+        id = ++m_requestId;
+        m_requestState = RequestState::Waiting;  // a close meanwhile makes it Lost
+        m_run = &run;
+        m_runWord = word;
+        m_runAcked = 0;
+        m_runStatus = RADAR_STATUS_OK;
+        m_runEnded = false;
+    }
+    postToIo([this, id]() { sendNextOfRun(id); });
+
+    std::unique_lock<std::mutex> lock(m_mutex);
+    uint32_t seen = 0;
+    auto deadline = Clock::now() + perCommand;
+    for (;;) {
+        const bool changed = m_ackArrived.wait_until(lock, deadline, [&]() {
+            return m_runEnded || m_runAcked != seen || m_requestState != RequestState::Waiting;
+        });
+        if (m_runAcked != seen) {
+            seen = m_runAcked;
+            deadline = Clock::now() + perCommand;
+            lock.unlock();
+            run.Progress(seen);
+            lock.lock();
+            continue;
+        }
+        if (m_runEnded || !changed || m_requestState != RequestState::Waiting) break;
+    }
+    uint16_t status = m_runStatus;
+    if (m_requestState == RequestState::Lost)
+        status = RADAR_STATUS_NOT_OPEN;
+    else if (!m_runEnded)
+        status = RADAR_STATUS_ACK_TIMEOUT;
+    acknowledged = m_runAcked;
+    const bool timedOut = !m_runEnded && m_requestState == RequestState::Waiting;
+    m_run = nullptr;
+    m_requestState = RequestState::Idle;
+    if (timedOut) {
+        // As for a single request: what was held back for the acknowledgement belongs to the stream.
+        Bytes released;
+        m_splitter.disarm(released);
+        if (!released.empty()) {
+            m_stream.append(released.data(), released.size());
+            m_streamChanged.notify_all();
+        }
+    }
+    return status;
 }
 
 void RadarLink::reportTransferSpeed() {

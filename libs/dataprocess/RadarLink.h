@@ -52,6 +52,22 @@ public:
     // One outstanding request; ackData is the acknowledgement's data (status first).
     // Returns 0 when acknowledged, else 0xA001, 0xA002 or 0xA003.
     uint16_t request(uint16_t word, const uint8_t* payload, uint32_t length, int timeoutMs, Bytes& ackData);
+
+    // Commands of one word sent back to back: each leaves from the I/O thread the moment the one
+    // before it was acknowledged and accepted, so no thread hop lies between an acknowledgement
+    // and the next command. The caller's thread only waits and sees the progress.
+    struct CommandRun {
+        virtual ~CommandRun() = default;
+        // I/O thread, link lock held: the payload of the next command; false after the last.
+        virtual bool Next(Bytes& payload) = 0;
+        // I/O thread, link lock held: 0 accepts an acknowledgement, anything else ends the run.
+        virtual uint16_t Check(const Bytes& ackData) = 0;
+        // Caller's thread, no lock held: acknowledged commands so far (steps may be skipped).
+        virtual void Progress(uint32_t acknowledged) = 0;
+    };
+    // Each command waits at most timeoutMs. 0 when the run ended with all its commands accepted,
+    // else the failure as request reports it or the checker's code; acknowledged: those accepted.
+    uint16_t requestRun(uint16_t word, CommandRun& run, int timeoutMs, uint32_t& acknowledged);
     bool sendWithoutAck(uint16_t word, const uint8_t* payload, uint32_t length);
 
     bool setStreaming(bool on);
@@ -80,6 +96,10 @@ private:
     bool writeToPort(const Bytes& frame);
     void reportTransferSpeed();
     void writeOnIo(const Bytes& frame, uint64_t requestId, uint16_t word);
+    // I/O thread: the run's next command (or its end), when requestId is still the run.
+    void sendNextOfRun(uint64_t requestId);
+    // Lock held: an acknowledgement for the run; true when the next command is to be sent.
+    bool takeRunAck(Bytes ack);
 
     QThread m_ioThread;
     QObject* m_ioContext = nullptr;  // lives in m_ioThread
@@ -101,6 +121,11 @@ private:
     uint64_t m_requestId = 0;
     RequestState m_requestState = RequestState::Idle;
     Bytes m_ackData;
+    CommandRun* m_run = nullptr;  // the run being sent, if any (m_requestId is its id)
+    uint16_t m_runWord = 0;
+    uint32_t m_runAcked = 0;
+    uint16_t m_runStatus = 0;
+    bool m_runEnded = false;
     std::string m_version;
     std::string m_serialNumber;
 

@@ -268,6 +268,50 @@ uint16_t Korvel_Interface_RadarDevice_Protocol_SendCommand(KORVEL_RADAR_DEVICE d
     return checker(eRADAR_PROTOCOL_VERSION_2, ack.data(), uint32_t(ack.size()), context);
 }
 
+namespace {
+class CCallbackRun final : public korvel_link::RadarLink::CommandRun {
+public:
+    CCallbackRun(CommandRunProducer producer, AckChecker checker, CommandRunProgress progress, uint64_t context)
+        : m_producer(producer), m_checker(checker ? checker : CheckCmdAckData_RetCode), m_progress(progress),
+          m_context(context) {}
+    bool Next(Bytes& payload) override {
+        const uint8_t* data = nullptr;
+        uint32_t length = 0;
+        if (!m_producer(m_context, m_index, &data, &length)) return false;
+        ++m_index;
+        payload.assign(data, data + (data ? length : 0));
+        return true;
+    }
+    uint16_t Check(const Bytes& ack) override {
+        return m_checker(eRADAR_PROTOCOL_VERSION_2, ack.data(), uint32_t(ack.size()), m_context);
+    }
+    void Progress(uint32_t acknowledged) override {
+        if (m_progress) m_progress(m_context, acknowledged);
+    }
+
+private:
+    CommandRunProducer m_producer;
+    AckChecker m_checker;
+    CommandRunProgress m_progress;
+    uint64_t m_context;
+    uint32_t m_index = 0;
+};
+}  // namespace
+
+uint16_t Korvel_Interface_RadarDevice_Protocol_SendCommandRun(KORVEL_RADAR_DEVICE device, uint16_t commandWord,
+                                                              CommandRunProducer producer, AckChecker checker,
+                                                              CommandRunProgress progress, uint64_t context,
+                                                              int timeoutMs, uint32_t* acknowledged) {
+    uint32_t accepted = 0;
+    uint16_t rc = RADAR_STATUS_NOT_OPEN;
+    if (device && producer) {
+        CCallbackRun run(producer, checker, progress, context);
+        rc = toLink(device)->requestRun(commandWord, run, timeoutMs, accepted);
+    }
+    if (acknowledged) *acknowledged = accepted;
+    return rc;
+}
+
 int Korvel_Interface_RadarDevice_Protocol_SendCommand_NoCheckAck(KORVEL_RADAR_DEVICE device, uint16_t commandWord,
                                                                  const uint8_t* payload, uint32_t length) {
     return device && toLink(device)->sendWithoutAck(commandWord, payload, payload ? length : 0) ? 1 : 0;

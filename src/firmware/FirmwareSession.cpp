@@ -145,30 +145,63 @@ int CFirmwareSession::ResetIntoBootloader(IFirmwareView& view, const FirmwareSer
     return 0;
 }
 
+namespace {
+
+// The image's packets as one run of commands: built and sent by the link's thread as each
+// acknowledgement arrives, while the session's thread shows the progress.
+struct PacketRun {
+    CBaseBuffer* payload;
+    const uint8_t* image;
+    uint32_t size, chunk, fill;
+    uint32_t* value;
+    IFirmwareView* view;
+    void (*observer)(void*, uint32_t, uint32_t);
+    void* observerContext;
+
+    uint32_t SentAfter(uint32_t packets) const { return uint32_t(std::min<uint64_t>(uint64_t(packets) * chunk, size)); }
+
+    static int Produce(uint64_t context, uint32_t serial, const uint8_t** data, uint32_t* length) {
+        const auto* run = reinterpret_cast<const PacketRun*>(context);
+        const uint64_t position = uint64_t(serial) * run->chunk;
+        if (position >= run->size)
+            return 0;
+        const uint32_t remaining = run->size - uint32_t(position);
+        const bool last = run->chunk >= remaining;
+        const uint32_t dataLength = last ? remaining : run->chunk;
+        *length = BuildImageDataPacket(*run->payload, serial, run->image + position, dataLength, last ? run->fill : 0);
+        *data = run->payload->GetBuffer();
+        return 1;
+    }
+    static uint16_t Check(eRADAR_PROTOCOL_VERSION version, const uint8_t* data, uint32_t length, uint64_t context) {
+        return CheckAckValue(version, data, length, reinterpret_cast<uint64_t>(reinterpret_cast<PacketRun*>(context)->value));
+    }
+    static void Progress(uint64_t context, uint32_t acknowledged) {
+        const auto* run = reinterpret_cast<const PacketRun*>(context);
+        const uint32_t position = run->SentAfter(acknowledged);
+        run->view->SetLabel(FirmwareLabel::DownloadProgressText, FirmwareTextF(kTextProgress, position * 100.0 / run->size));
+        run->view->SetDownloadProgress(position);
+        if (run->observer)
+            run->observer(run->observerContext, position, run->size);
+    }
+};
+
+}  // namespace
+
 bool CFirmwareSession::SendPackets(IFirmwareView& view, const uint8_t* image, uint32_t size, uint32_t chunk,
                                    uint32_t& value) {
-    const uint32_t fill = ImageFillCount(size);
-    uint32_t position = 0, remaining = size, serial = 0;
-    for (;;) {
-        const bool last = chunk >= remaining;
-        const uint32_t length = last ? remaining : chunk;
-        remaining -= length;
-        const uint32_t payload = BuildImageDataPacket(m_payload, serial, image + position, length, last ? fill : 0);
-        if (Command(kCmdSendImageData, m_payload.GetBuffer(), payload, value, kBootCommandTimeoutMs) != 0) {
-            view.AppendLog(FirmwareTextF(kTextPacketFailed, int(serial), int(value)));
-            return false;
-        }
-        position += length;
-        ++serial;
-        view.SetLabel(FirmwareLabel::DownloadProgressText, FirmwareTextF(kTextProgress, position * 100.0 / size));
-        view.SetDownloadProgress(position);
-        if (m_observer)
-            m_observer(m_observerContext, position, size);
-        if (remaining == 0) {
-            view.AppendLog(FirmwareText(kTextDownloadOk));
-            return true;
-        }
+    PacketRun run{&m_payload, image, size, chunk, ImageFillCount(size), &value, &view, m_observer, m_observerContext};
+    uint32_t acknowledged = 0;
+    const uint16_t status = Korvel_Interface_RadarDevice_Protocol_SendCommandRun(
+        m_device, kCmdSendImageData, &PacketRun::Produce, &PacketRun::Check, &PacketRun::Progress,
+        reinterpret_cast<uint64_t>(&run), kBootCommandTimeoutMs, &acknowledged);
+    if (status != 0) {
+        m_lastFailedWord = kCmdSendImageData;
+        m_lastFailedStatus = status;
+        view.AppendLog(FirmwareTextF(kTextPacketFailed, int(acknowledged), int(value)));
+        return false;
     }
+    view.AppendLog(FirmwareText(kTextDownloadOk));
+    return true;
 }
 
 bool CFirmwareSession::DownloadFirmware(IFirmwareView& view, int partition, const std::string& path) {

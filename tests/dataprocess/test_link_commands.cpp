@@ -1,4 +1,9 @@
 // Requests, acknowledgements and their failures against the simulated sensor.
+#include <algorithm>
+#include <mutex>
+#include <numeric>
+#include <thread>
+
 #include "CommandMode.h"
 #include "link_test_support.h"
 
@@ -214,4 +219,120 @@ TEST_F(LinkFixture, ConcurrentCallersEachGetTheirOwnAnswer) {
         });
     for (auto& c : callers) c.join();
     EXPECT_EQ(wrong, 0);
+}
+
+namespace {
+
+// Commands of word 0x00F0 whose payload is their number, one byte; the sensor answers the first
+// `answered` of them (status refusedAt's number gets status 0x0033), then stays silent.
+struct RunRecord {
+    uint8_t payload = 0;
+    uint32_t produced = 0, total = 0;
+    std::vector<uint32_t> progress;
+    static int Produce(uint64_t context, uint32_t index, const uint8_t** data, uint32_t* length) {
+        auto* self = reinterpret_cast<RunRecord*>(context);
+        if (index >= self->total) return 0;
+        self->produced = index + 1;
+        self->payload = uint8_t(index);
+        *data = &self->payload;
+        *length = 1;
+        return 1;
+    }
+    static void Progress(uint64_t context, uint32_t acknowledged) {
+        reinterpret_cast<RunRecord*>(context)->progress.push_back(acknowledged);
+    }
+};
+
+uint16_t RunChecker(eRADAR_PROTOCOL_VERSION version, const uint8_t* data, uint32_t length, uint64_t) {
+    return CheckCmdAckData_RetCode(version, data, length, 0);
+}
+
+}  // namespace
+
+TEST_F(LinkFixture, ARunSendsEachCommandAfterTheLastOnesAcknowledgementAndStopsAtTheFirstFailure) {
+    startSensor(SimConfig{});
+    std::atomic<int> answered{1000}, refusedAt{-1};
+    std::mutex receivedMutex;
+    std::vector<uint8_t> received;
+    const auto receivedNow = [&] {
+        const std::lock_guard<std::mutex> lock(receivedMutex);
+        return received;
+    };
+    sensor->addHandler(0x00F0, [&](quenta_sim::SimContext& ctx, const quenta_sim::Request& r) {
+        const int number = r.payload.empty() ? -1 : r.payload[0];
+        {
+            const std::lock_guard<std::mutex> lock(receivedMutex);
+            received.push_back(uint8_t(number));
+        }
+        if (number >= answered) return;
+        ctx.ack(r.word, number == refusedAt ? 0x0033 : 0, {uint8_t(number)});
+    });
+    ASSERT_EQ(open({.readIdentity = 0}), 1);
+    ASSERT_TRUE(EnterCommandMode(device));
+    struct Case {
+        const char* name;
+        uint32_t total;
+        int answered, refusedAt;
+        uint16_t status;
+        uint32_t acknowledged;
+    };
+    const Case cases[] = {
+        {"all answered", 40, 1000, -1, 0, 40},
+        {"the third refused", 10, 1000, 2, 0x0033, 2},
+        {"silent after two", 10, 2, -1, 0xA001, 2},
+        {"no commands", 0, 1000, -1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        answered = c.answered;
+        refusedAt = c.refusedAt;
+        {
+            const std::lock_guard<std::mutex> lock(receivedMutex);
+            received.clear();
+        }
+        RunRecord run;
+        run.total = c.total;
+        uint32_t acknowledged = 99;
+        EXPECT_EQ(Korvel_Interface_RadarDevice_Protocol_SendCommandRun(device, 0x00F0, &RunRecord::Produce, RunChecker,
+                                                                        &RunRecord::Progress,
+                                                                        reinterpret_cast<uint64_t>(&run), 300,
+                                                                        &acknowledged),
+                  c.status);
+        EXPECT_EQ(acknowledged, c.acknowledged);
+        // Nothing is sent after a failure; each command went once, in order.
+        const uint32_t sent = std::min(c.total, c.acknowledged + (c.status != 0 ? 1 : 0));
+        EXPECT_TRUE(WaitUntil([&] { return receivedNow().size() >= sent; }));
+        std::vector<uint8_t> expected(sent);
+        std::iota(expected.begin(), expected.end(), uint8_t(0));
+        EXPECT_EQ(receivedNow(), expected);
+        EXPECT_EQ(run.produced, sent);
+        if (c.acknowledged > 0) {
+            ASSERT_FALSE(run.progress.empty());
+            EXPECT_EQ(run.progress.back(), c.acknowledged);
+            EXPECT_TRUE(std::is_sorted(run.progress.begin(), run.progress.end()));
+        }
+    }
+    // The link answers single requests as before.
+    EXPECT_EQ(Korvel_Interface_RadarDevice_Protocol_SendCommand(device, 0x00FF, nullptr, 0, nullptr, 0, 2000), 0);
+}
+
+TEST_F(LinkFixture, CloseDuringARunEndsItAtOnce) {
+    SimConfig config;
+    config.faults.ignoredWords = {0x00F0};
+    startSensor(config);
+    ASSERT_EQ(open({.readIdentity = 0}), 1);
+    ASSERT_TRUE(EnterCommandMode(device));
+    std::atomic<int> result{-1};
+    RunRecord run;
+    run.total = 5;
+    std::thread waiter([&]() {
+        result = Korvel_Interface_RadarDevice_Protocol_SendCommandRun(device, 0x00F0, &RunRecord::Produce, RunChecker,
+                                                                       nullptr, reinterpret_cast<uint64_t>(&run), 60000,
+                                                                       nullptr);
+    });
+    ASSERT_TRUE(WaitUntil([&]() { return !sensor->receivedWords().empty() && sensor->receivedWords().back() == 0x00F0; }));
+    Korvel_Interface_RadarDevice_Serial_Close(device);
+    EXPECT_TRUE(WaitUntil([&]() { return result != -1; }));  // long before the minute
+    waiter.join();
+    EXPECT_EQ(result, 0xA002);
 }
