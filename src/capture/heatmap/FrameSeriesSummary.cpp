@@ -2,6 +2,19 @@
 
 #include <algorithm>
 
+void IFrameSeriesSummary::SpanMaxima(int series, std::span<const FrameSpan> spans, double* maxima) const {
+    for (const FrameSpan& span : spans) *maxima++ = Span(series, span.first, span.end).max;
+}
+
+namespace {
+ValueSpan SpanOf(const double* data, int frames, const CSeriesSummary& summary, int first, int end) {
+    ValueSpan span;
+    const int last = std::min(end, frames) - 1;
+    if (data != nullptr && first >= 0 && first <= last) summary.SpanMinMax(data, first, last, span.min, span.max);
+    return span;
+}
+}  // namespace
+
 int CSummarySpans::FrameCount() const {
     int count = 0;
     m_reader(0, [&](const double*, int frames, const CSeriesSummary&) { count = frames; });
@@ -11,10 +24,15 @@ int CSummarySpans::FrameCount() const {
 ValueSpan CSummarySpans::Span(int series, int first, int end) const {
     ValueSpan span;
     m_reader(series, [&](const double* data, int frames, const CSeriesSummary& summary) {
-        const int last = std::min(end, frames) - 1;
-        if (data != nullptr && first >= 0 && first <= last) summary.SpanMinMax(data, first, last, span.min, span.max);
+        span = SpanOf(data, frames, summary, first, end);
     });
     return span;
+}
+
+void CSummarySpans::SpanMaxima(int series, std::span<const FrameSpan> spans, double* maxima) const {
+    m_reader(series, [&](const double* data, int frames, const CSeriesSummary& summary) {
+        for (const FrameSpan& span : spans) *maxima++ = SpanOf(data, frames, summary, span.first, span.end).max;
+    });
 }
 
 CLoadedScanSummaries::CLoadedScanSummaries(const CNoiseScan& scan) : m_scan(scan) {

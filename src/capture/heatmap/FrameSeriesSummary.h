@@ -5,6 +5,7 @@
 // them: motion gates 0..15, motionless gates 16..31, the strongest-target range 32.
 #include <array>
 #include <functional>
+#include <span>
 
 #include "NoiseScan.h"
 #include "SeriesSummary.h"
@@ -14,6 +15,11 @@ struct ValueSpan {
     double max = 0;
 };
 
+struct FrameSpan {
+    int first = 0;
+    int end = 0;  // one past the last frame
+};
+
 class IFrameSeriesSummary {
 public:
     virtual ~IFrameSeriesSummary() = default;
@@ -21,6 +27,8 @@ public:
     virtual int FrameCount() const = 0;
     // Over frames first .. end-1 (limited to the frames held); {0, 0} when that leaves none.
     virtual ValueSpan Span(int series, int first, int end) const = 0;
+    // The largest value of each span into maxima (as Span(...).max), in one go: a picture's columns.
+    virtual void SpanMaxima(int series, std::span<const FrameSpan> spans, double* maxima) const;
 };
 
 // A series' data, its frame count and its summary, handed to a callback while they stay valid:
@@ -33,6 +41,8 @@ public:
     explicit CSummarySpans(SeriesReader reader) : m_reader(std::move(reader)) {}
     int FrameCount() const override;
     ValueSpan Span(int series, int first, int end) const override;
+    // One read of the series for all spans.
+    void SpanMaxima(int series, std::span<const FrameSpan> spans, double* maxima) const override;
 
 private:
     SeriesReader m_reader;

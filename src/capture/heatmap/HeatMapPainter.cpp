@@ -47,13 +47,15 @@ void PaintCells(QPainter& painter, const QRect& plot, const IFrameSeriesSummary&
     if (width <= 0 || plot.height() <= 0 || view.window.Count() <= 0) return;
     QImage cells(width, kRadarGateCount, QImage::Format_ARGB32);
     cells.fill(Qt::transparent);
-    for (int column = 0; column < width; ++column) {
-        const FrameSpan span = DecodedSpan(summary, view, column, width);
-        if (span.end <= span.first) continue;
-        for (int gate = 0; gate < kRadarGateCount; ++gate) {
-            const double db = summary.Span(GateSeries(view, gate), span.first, span.end).max;
-            cells.setPixel(column, kRadarGateCount - 1 - gate, HeatMapDbColor(db, view.dbMin, view.dbMax));
-        }
+    std::vector<FrameSpan> spans(size_t(width), FrameSpan{});
+    for (int column = 0; column < width; ++column) spans[size_t(column)] = DecodedSpan(summary, view, column, width);
+    std::vector<double> maxima(static_cast<size_t>(width));
+    for (int gate = 0; gate < kRadarGateCount; ++gate) {
+        summary.SpanMaxima(GateSeries(view, gate), spans, maxima.data());
+        auto* row = reinterpret_cast<QRgb*>(cells.scanLine(kRadarGateCount - 1 - gate));
+        for (int column = 0; column < width; ++column)
+            if (spans[size_t(column)].end > spans[size_t(column)].first)
+                row[column] = HeatMapDbColor(maxima[size_t(column)], view.dbMin, view.dbMax);
     }
     // One cell per column and gate, stretched to whole rows without blending neighbours.
     painter.save();
@@ -67,12 +69,16 @@ void PaintRangeLine(QPainter& painter, const QRect& plot, const IFrameSeriesSumm
     const int width = plot.width();
     if (width <= 0 || view.rangeResolution <= 0) return;
     const double rowHeight = double(plot.height()) / kRadarGateCount;
+    std::vector<FrameSpan> spans(size_t(width), FrameSpan{});
+    for (int column = 0; column < width; ++column) spans[size_t(column)] = DecodedSpan(summary, view, column, width);
+    std::vector<double> ranges(static_cast<size_t>(width));
+    summary.SpanMaxima(kRangeSeries, spans, ranges.data());
     std::vector<QLineF> lines;
     QPointF previous;
     bool havePrevious = false;
     for (int column = 0; column < width; ++column) {
-        const FrameSpan span = DecodedSpan(summary, view, column, width);
-        const double range = span.end > span.first ? summary.Span(kRangeSeries, span.first, span.end).max : 0.0;
+        const FrameSpan& span = spans[size_t(column)];
+        const double range = span.end > span.first ? ranges[size_t(column)] : 0.0;
         if (range <= 0) {
             havePrevious = false;  // no target: a gap in the line
             continue;

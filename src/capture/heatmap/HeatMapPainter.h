@@ -31,10 +31,6 @@ struct HeatMapLayout {
 };
 HeatMapLayout LayoutHeatMap(QSize size, double scale);
 
-struct FrameSpan {
-    int first = 0;
-    int end = 0;  // one past the last frame
-};
 // The frames of plot column (0 .. width-1): at least one frame, the columns together the window.
 FrameSpan ColumnFrames(const TimeWindow& window, int column, int width, bool mirrorX);
 // Plot row (0 at the top .. height-1) to gate: gate 0 at the bottom.
