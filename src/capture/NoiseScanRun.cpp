@@ -15,6 +15,7 @@ bool CNoiseScanRun::Start(const NoiseScanRunRequest& request, INoiseScanRunSink*
         const std::lock_guard<std::mutex> lock(m_filesMutex);
         m_files.clear();
         m_writeFailure.reset();
+        m_modeFailure.reset();
     }
     m_stopRequested = false;
     return m_thread.StartThread("ReadData", this, 0, 0, 0x400000, 0);
@@ -28,6 +29,11 @@ void CNoiseScanRun::Stop() {
 std::optional<CaptureWriteFailure> CNoiseScanRun::WriteFailure() const {
     const std::lock_guard<std::mutex> lock(m_filesMutex);
     return m_writeFailure;
+}
+
+std::optional<std::string> CNoiseScanRun::ModeFailure() const {
+    const std::lock_guard<std::mutex> lock(m_filesMutex);
+    return m_modeFailure;
 }
 
 std::vector<std::string> CNoiseScanRun::Files() const {
@@ -81,11 +87,13 @@ void CNoiseScanRun::Capture() {
         }
         return true;
     };
-    const EngineeringStreamResult stream = RunEngineeringStream(m_request.device, m_stopRequested, onBlock);
+    const EngineeringStreamResult stream = RunEngineeringStream(m_request.device, m_stopRequested, onBlock, 0, true);
     recorder.Stop();
     m_stats = recorder.Stats();
-    if (stream.sinkEnded) {
-        const std::lock_guard<std::mutex> lock(m_filesMutex);
+    const std::lock_guard<std::mutex> lock(m_filesMutex);
+    if (stream.sinkEnded)
         m_writeFailure = {recorder.Writer().Path(), recorder.Writer().Error(), recorder.Writer().BytesWritten()};
-    }
+    if (const SessionResult started = stream.started.First();
+        !started && !stream.linkLost && started.Failure() != SessionFailure::LinkLost)
+        m_modeFailure = started.Describe();
 }

@@ -57,6 +57,9 @@ public:
     std::vector<std::string> Files() const;
     // Set when the current or last capture stopped because writing its file failed.
     std::optional<CaptureWriteFailure> WriteFailure() const;
+    // Set when the current or last capture ended because the sensor did not take engineering
+    // mode: how it failed ("refused 0x0012 with status 0x0001").
+    std::optional<std::string> ModeFailure() const;
     // Scanner counts of the last run (valid once it has ended).
     const FrameScanStats& Stats() const { return m_stats; }
 
@@ -73,6 +76,7 @@ private:
     mutable std::mutex m_filesMutex;
     std::vector<std::string> m_files;
     std::optional<CaptureWriteFailure> m_writeFailure;
+    std::optional<std::string> m_modeFailure;
     FrameScanStats m_stats;
     CBaseThread m_thread;
 };

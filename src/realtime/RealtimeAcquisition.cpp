@@ -55,13 +55,17 @@ void CRealtimeAcquisition::ThreadFunc(uint64_t) {
                 return false;
             m_scanner.Feed(data, length, *this);
             return true;
-        });
+        }, 0, true);
     m_saveFile.Close();
     m_scanner.Reset();
-    if (result.linkLost && m_sink)
+    const SessionResult started = result.started.First();
+    const bool lost = result.linkLost || started.Failure() == SessionFailure::LinkLost;
+    if (lost && m_sink)
         m_sink->OnRealtimeLinkLost();
     if (result.sinkEnded && m_sink)
         m_sink->OnRealtimeSaveFailed(m_saveFile.Path(), m_saveFile.Error(), m_saveFile.BytesWritten());
+    if (!started && !lost && m_sink)
+        m_sink->OnRealtimeModeRefused(started.Describe());
 }
 
 bool CRealtimeAcquisition::OnRadarReport(const RadarReport& report) {

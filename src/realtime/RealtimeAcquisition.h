@@ -25,6 +25,8 @@ public:
     virtual void OnRealtimeSaveFailed(const std::string& path, const std::string& error, uint64_t bytesWritten) {
         (void)path, (void)error, (void)bytesWritten;
     }
+    // The sensor did not take engineering mode (failure says how): the worker has ended by itself.
+    virtual void OnRealtimeModeRefused(const std::string& failure) { (void)failure; }
 };
 
 // The realtime page's save folder: the program's folder joined with "SaveData".

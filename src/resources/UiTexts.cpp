@@ -28,6 +28,8 @@ constexpr UiText kUiTexts[] = {
      "请将分片时长设为 10 到 86400 秒，并将帧率设为大于 0 的值。"},
     {"Writing %1 failed (%2), so the data stopped being recorded. The file keeps the %3 bytes written before.",
      "写入 %1 失败（%2），已停止记录数据。文件保留此前写入的 %3 字节。"},
+    {"The sensor did not switch to engineering mode (%1), so nothing can be shown or recorded.",
+     "传感器未切换到工程模式（%1），因此无法显示或记录数据。"},
 };
 }  // namespace
 
@@ -46,4 +48,9 @@ QString CaptureWriteFailedText(const QString& path, const QString& error, unsign
     return TranslateUiText(
                "Writing %1 failed (%2), so the data stopped being recorded. The file keeps the %3 bytes written before.")
         .arg(path, error, QString::number(bytesWritten));
+}
+
+QString EngineeringModeFailedText(const QString& failure) {
+    return TranslateUiText("The sensor did not switch to engineering mode (%1), so nothing can be shown or recorded.")
+        .arg(failure);
 }

@@ -96,6 +96,23 @@ TEST_F(CapturePageTest, AFailedWriteStopsTheCaptureWithOneErrorBox) {
     EXPECT_EQ(DecodedFrames(files[0]), 4000u / 141);
 }
 
+TEST_F(CapturePageTest, ARefusedEngineeringModeEndsTheCaptureWithOneErrorBox) {
+    ASSERT_TRUE(Connect(280.0));
+    CDataProcessDlg& p = MakePage();
+    p.show();
+    quenta_sim::Faults refuse;
+    refuse.refusedWords = {0x0012};
+    sensor->setFaults(refuse);
+    Button(p, CDataProcessDlg::IDC_CAPTURE)->click();
+    ASSERT_TRUE(WaitUntil([&] { return ended > 0; }));
+    EXPECT_FALSE(p.IsRunning());
+    EXPECT_FALSE(p.SleepInhibitor().IsRequested());
+    EXPECT_EQ(Button(p, CDataProcessDlg::IDC_CAPTURE)->text(), "Capture Data");
+    ASSERT_EQ(page->boxes.size(), 1) << page->boxes.join('\n').toStdString();
+    EXPECT_EQ(page->boxes[0], "Error: The sensor did not switch to engineering mode (refused 0x0012 with status "
+                              "0x0001), so nothing can be shown or recorded.");
+}
+
 TEST_F(CapturePageTest, LoadingAnalysesAtMost140FramesWithCaptureDisabledMeanwhile) {
     CTestPage& p = MakePage();
     const std::string path = WriteCapture("long.dat", MakeFrames(300, [](int frame, int) { return frame % 60; }));

@@ -201,6 +201,21 @@ TEST_F(RealtimePageTest, AFailedWriteOfTheSaveFileStopsThePageWithOneErrorBox) {
     EXPECT_EQ(QFileInfo(QString::fromStdString(p.Acquisition().SaveFilePath())).size(), 3000);
 }
 
+TEST_F(RealtimePageTest, ARefusedEngineeringModeStopsThePageWithOneErrorBox) {
+    quenta_sim::Faults refuse;
+    refuse.refusedWords = {0x0012};
+    link.Sensor().setFaults(refuse);
+    CObjectInfoDlg& p = MakePage();
+    p.show();
+    ASSERT_TRUE(WaitUntil([&] { return !p.IsRunning() && !boxes.isEmpty(); }));
+    EXPECT_FALSE(p.Acquisition().IsWorkerRunning());
+    EXPECT_EQ(Button(p, CObjectInfoDlg::IDC_START)->text(), "Start");
+    EXPECT_FALSE(p.SleepInhibitor().IsRequested());
+    ASSERT_EQ(boxes.size(), 1) << boxes.join('\n').toStdString();
+    EXPECT_EQ(boxes[0], "Error: The sensor did not switch to engineering mode (refused 0x0012 with status 0x0001), "
+                        "so nothing can be shown or recorded.");
+}
+
 TEST_F(RealtimePageTest, AResizeRerunsTheChartConfiguration) {
     params.TriggerThreshold[3] = 41.5;
     params.MotionlessHoldThreshold[15] = 12.0;

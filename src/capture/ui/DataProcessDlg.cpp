@@ -452,6 +452,9 @@ void CDataProcessDlg::OnWorkerEnded() {
                                               QString::fromLocal8Bit(failure->error.c_str()),
                                               failure->bytesWritten),
                        LoadStringById(kCaptionError), QMessageBox::Critical);
+    if (const std::optional<std::string> failure = m_run->ModeFailure(); failure && !m_loadMode)
+        ShowMessageBox(EngineeringModeFailedText(QString::fromStdString(*failure)), LoadStringById(kCaptionError),
+                       QMessageBox::Critical);
     m_charts->FeedEnergyWaves();
     m_heatMap->RequestRepaint();
     HideWaitingDialog();

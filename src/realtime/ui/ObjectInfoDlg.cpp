@@ -333,6 +333,11 @@ void CObjectInfoDlg::OnRealtimeSaveFailed(const std::string& path, const std::st
                                           bytesWritten)));
 }
 
+void CObjectInfoDlg::OnRealtimeModeRefused(const std::string& failure) {
+    // Shown and handled as a failed save: the run stops and says why, once.
+    QCoreApplication::postEvent(this, new CSaveFailedEvent(EngineeringModeFailedText(QString::fromStdString(failure))));
+}
+
 // ---- Events ----------------------------------------------------------------------------------
 
 bool CObjectInfoDlg::event(QEvent* event) {

@@ -129,6 +129,7 @@ private:
     void OnRealtimeReport(const RadarReport& report) override;
     void OnRealtimeLinkLost() override;
     void OnRealtimeSaveFailed(const std::string& path, const std::string& error, uint64_t bytesWritten) override;
+    void OnRealtimeModeRefused(const std::string& failure) override;
     // IColorStaticDrawListener
     int OnBeforeDraw(QPainter* painter, const QRect& rect, uint64_t context) override;
     void OnAfterDraw(QPainter* painter, const QRect& rect, uint64_t context) override;
