@@ -60,6 +60,10 @@ CTestPage& CapturePageTest::MakePage(const std::map<std::string, std::string>& s
 bool CapturePageTest::Connect(double reportRate) {
     quenta_sim::SimConfig config;
     config.reportRate = reportRate;
+    return Connect(std::move(config));
+}
+
+bool CapturePageTest::Connect(quenta_sim::SimConfig config) {
     sensor = std::make_unique<quenta_sim::SimulatedSensor>(config);
     if (!sensor->start())
         return false;

@@ -63,6 +63,8 @@ protected:
     CTestPage& MakePage(const std::map<std::string, std::string>& settings = {});
     // Opens a simulated sensor sending reportRate frames per second and hands it to the page.
     bool Connect(double reportRate = 200.0);
+    // The same with a sensor of this configuration (a replay, say).
+    bool Connect(quenta_sim::SimConfig config);
     std::string WriteCapture(const char* name, const std::vector<uint8_t>& bytes);
     // Loads path through the Load Data button and waits for the worker's end.
     bool LoadFile(const std::string& path);

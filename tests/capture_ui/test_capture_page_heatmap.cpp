@@ -12,8 +12,11 @@
 #include <QWheelEvent>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include "ChartImageExport.h"
+#include "SimReplay.h"
 #include "HeatMapColors.h"
 #include "HeatMapWnd.h"
 #include "TestWaits.h"
@@ -162,6 +165,28 @@ TEST_F(HeatMapTest, GrowsWithACaptureFramesNotYetRecordedStayDark) {
     ExpectColourOf(image, PixelOf(map, 5, 3), 25);
     EXPECT_EQ(QColor(image.pixel(PixelOf(map, 690, 7))), QColor(Qt::black));  // not recorded yet
     p.Stop();
+}
+
+TEST_F(HeatMapTest, ACaptureOfAReplayRecordsTheRecordingAndShowsItsGates) {
+    const std::vector<uint8_t> recording = MakeFrames(60, SceneDb);
+    quenta_sim::SimConfig config;
+    config.reportRate = 100;
+    config.replay = std::make_shared<quenta_sim::ReplayRecording>(
+        quenta_sim::replayFromBytes(quenta_sim::Bytes(recording.begin(), recording.end())));
+    ASSERT_TRUE(Connect(std::move(config)));
+    CTestPage& p = MakePage();
+    p.show();
+    map = p.HeatMap();
+    qobject_cast<QPushButton*>(p.Control(CDataProcessDlg::IDC_CAPTURE))->click();
+    ASSERT_TRUE(quenta_test::WaitUntil([&] { return p.Scan().FrameCount() == 60; }));
+    p.Stop();
+    ASSERT_EQ(p.Run().Files().size(), 1u);
+    std::ifstream file(p.Run().Files()[0], std::ios::binary);
+    const std::vector<uint8_t> captured((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(captured, recording);
+    const QImage image = Grab();
+    ExpectColourOf(image, PixelOf(map, 30, 5), 45);
+    ExpectColourOf(image, PixelOf(map, 30, 9), 20);
 }
 
 TEST_F(HeatMapTest, ContextMenuSavesTheHeatMapAsAPictureOfItsSize) {
