@@ -63,6 +63,13 @@ void SimulatedSensor::clearReport() {
 void SimulatedSensor::sendRaw(const Bytes& bytes) { m_impl->sendBytes(bytes); }
 void SimulatedSensor::post(std::function<void(SimContext&)> fn) { m_impl->post(std::move(fn)); }
 void SimulatedSensor::vanish() { m_impl->vanish(); }
+void SimulatedSensor::unplug(int forMs) { m_impl->unplug(forMs); }
+int SimulatedSensor::replugCount() const { return m_impl->replugCount(); }
+
+void SimulatedSensor::setSerialNumber(const std::string& serialNumber) {
+    Lock lock(m_impl->m_mutex);
+    m_impl->m_config.serialNumber = serialNumber;
+}
 
 void SimulatedSensor::markCapture() {
     Lock lock(m_impl->m_mutex);

@@ -60,6 +60,9 @@ struct SimConfig {
     std::shared_ptr<const ReplayRecording> replay;
     double replaySpeed = 1.0;
     bool replayLoop = false;
+    // When set, a symbolic link to the terminal (an existing link is replaced, nothing else is):
+    // it follows the sensor across unplug() as a USB adapter's device name does.
+    std::string linkPath;
 };
 
 // Content of one engineering report frame.
@@ -144,6 +147,14 @@ public:
     void post(std::function<void(SimContext&)> fn);
     // Closes the master side now: the host sees its port vanish.
     void vanish();
+    // Pulls the plug: the terminal and the link path disappear now; after forMs a new terminal
+    // appears (at the link path, when one is set) with the sensor freshly powered: initial output
+    // mode, no command mode, application running. Parameters and identity are kept.
+    void unplug(int forMs);
+    // The serial number reported from the next request on (e.g. a different sensor at the replug).
+    void setSerialNumber(const std::string& serialNumber);
+    // Completed replugs since start().
+    int replugCount() const;
 
     // Observation (any thread).
     void markCapture();           // starts (or restarts) recording the bytes sent to the host

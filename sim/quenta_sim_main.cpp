@@ -1,6 +1,5 @@
 // quenta-sim: a simulated sensor on a pseudo-terminal, for trying the tool without hardware.
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -40,8 +39,9 @@ bool parseWord(const std::string& text, uint16_t& word) {
 
 struct Options {
     SimConfig config;
-    std::string link;
     long vanishAfterMs = -1;
+    long unplugAfterMs = -1;
+    int unplugForMs = 3000;
 };
 
 QString procedureList() {
@@ -55,7 +55,9 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
     CProgramCommandLine commandLine(
         "quenta-sim", QUENTA_VERSION,
         "Runs a simulated sensor on a pseudo-terminal and prints its path (\"quenta-sim: /dev/pts/N\").\n"
-        "Runs until interrupted (SIGINT or SIGTERM). Options marked \"Fault\" make it misbehave.\n" +
+        "Runs until interrupted (SIGINT or SIGTERM). Options marked \"Fault\" make it misbehave.\n"
+        "SIGUSR1 pulls the plug: the terminal (and the --link path) disappears and a new one appears\n"
+        "after --unplug-for seconds, the --link path pointing at it.\n" +
             procedureList());
     QCommandLineParser& parser = commandLine.Parser();
     using Option = QCommandLineOption;
@@ -79,13 +81,15 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
     const Option malformedWord("malformed", "Fault: acknowledge the command word one byte short; repeatable.", "word");
     const Option late("late", "Fault: acknowledge the command word <ms> milliseconds late; repeatable.", "word:ms");
     const Option vanish("vanish-after", "Fault: close the terminal after <ms> milliseconds.", "ms");
+    const Option unplugAfter("unplug-after", "Pull the plug once, <ms> milliseconds after the start.", "ms");
+    const Option unplugFor("unplug-for", "Seconds the sensor stays unplugged (default 3).", "s");
     const Option replay("replay",
                         "Send the engineering frames of the capture file <file> as recorded, at the report rate "
                         "(--rate) times --speed; the stream stops at the end of the file.", "file");
     const Option speed("speed", "Replay speed factor (default 1).", "x");
     const Option loop("loop", "Start the replay again from its first frame at the end of the file.");
     parser.addOptions({link, baud, paced, rate, scenario, mode, power, writeBuffer, packetLimit, firmware, serial,
-                       seed, silent, damage, noise, refuseWord, ignoreWord, malformedWord, late, vanish, replay,
+                       seed, silent, damage, noise, refuseWord, ignoreWord, malformedWord, late, vanish, unplugAfter, unplugFor, replay,
                        speed, loop});
     if (const auto done = commandLine.Parse(argc, argv)) return done;
     if (!parser.positionalArguments().isEmpty())
@@ -122,7 +126,7 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
 
     c.paced = parser.isSet(paced);
     c.faults.silent = parser.isSet(silent);
-    text(link, o.link);
+    text(link, c.linkPath);
     text(firmware, c.version);
     text(serial, c.serialNumber);
     if (const auto v = number(baud, 1, 10000000)) c.baud = int(*v);
@@ -151,6 +155,8 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
     if (const auto v = number(damage, 0, 1000000)) c.faults.damagedTailerEvery = int(*v);
     if (const auto v = number(noise, 0, 4096)) c.faults.noiseBytesBetweenFrames = int(*v);
     if (const auto v = number(vanish, 0, 86400000)) o.vanishAfterMs = long(*v);
+    if (const auto v = number(unplugAfter, 0, 86400000)) o.unplugAfterMs = long(*v);
+    if (const auto v = number(unplugFor, 0, 86400)) o.unplugForMs = int(*v) * 1000;
     for (const auto& [option, words] : {std::pair{&refuseWord, &c.faults.refusedWords},
                                         {&ignoreWord, &c.faults.ignoredWords},
                                         {&malformedWord, &c.faults.malformedAckWords}}) {
@@ -190,23 +196,6 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
     return std::nullopt;
 }
 
-// Replaces an existing symbolic link, never any other file.
-bool makeLink(const std::string& link, const std::string& target) {
-    struct stat st{};
-    if (lstat(link.c_str(), &st) == 0) {
-        if (!S_ISLNK(st.st_mode)) {
-            std::fprintf(stderr, "quenta-sim: %s exists and is not a symbolic link\n", link.c_str());
-            return false;
-        }
-        ::unlink(link.c_str());
-    }
-    if (::symlink(target.c_str(), link.c_str()) != 0) {
-        std::fprintf(stderr, "quenta-sim: cannot link %s: %s\n", link.c_str(), std::strerror(errno));
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -218,6 +207,7 @@ int main(int argc, char** argv) {
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGUSR1);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     SimulatedSensor sensor(options.config);
@@ -226,7 +216,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string path = sensor.devicePath();
-    if (!options.link.empty() && !makeLink(options.link, path)) return 1;
     std::printf("quenta-sim: %s\n", path.c_str());
     std::fflush(stdout);
 
@@ -235,9 +224,17 @@ int main(int argc, char** argv) {
             ctx.schedule(ms, [&sensor]() { sensor.vanish(); });
         });
 
+    if (options.unplugAfterMs >= 0)
+        sensor.post([&sensor, &options](SimContext& ctx) {
+            // Off the sensor thread: the unplug waits for that thread to end.
+            ctx.schedule(int(options.unplugAfterMs), [&sensor]() { ::kill(::getpid(), SIGUSR1); });
+        });
+
     int signal = 0;
-    sigwait(&stopSignals, &signal);
+    while (sigwait(&stopSignals, &signal) == 0 && signal == SIGUSR1) {
+        std::fprintf(stderr, "quenta-sim: unplugged for %d s\n", options.unplugForMs / 1000);
+        sensor.unplug(options.unplugForMs);
+    }
     sensor.stop();
-    if (!options.link.empty()) ::unlink(options.link.c_str());
     return 0;
 }

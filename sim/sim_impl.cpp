@@ -1,6 +1,7 @@
 // The sensor thread: pseudo-terminal, paced output, timers and request dispatch.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -75,6 +76,10 @@ bool SimulatedSensor::Impl::start() {
     m_wakeRead = pipeFds[0];
     m_wakeWrite = pipeFds[1];
     for (const int fd : pipeFds) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    if (!makeLink()) {
+        closeFds();
+        return false;
+    }
     termios tio{};
     tcgetattr(m_slave, &tio);
     cfmakeraw(&tio);
@@ -95,6 +100,7 @@ bool SimulatedSensor::Impl::start() {
 }
 
 void SimulatedSensor::Impl::stop() {
+    cancelReplug();
     m_stop = true;
     wake();
     if (m_thread.joinable()) m_thread.join();
@@ -104,6 +110,75 @@ void SimulatedSensor::Impl::stop() {
     m_output.clear();
     m_outputOffset = m_outputQueued = 0;
     m_running = false;
+    removeLink();
+}
+
+bool SimulatedSensor::Impl::makeLink() {
+    const std::string& link = m_config.linkPath;
+    if (link.empty()) return true;
+    struct stat st{};
+    if (lstat(link.c_str(), &st) == 0) {
+        if (!S_ISLNK(st.st_mode)) {
+            m_lastError = link + " exists and is not a symbolic link";
+            return false;
+        }
+        ::unlink(link.c_str());
+    }
+    if (::symlink(m_devicePath.c_str(), link.c_str()) != 0) {
+        m_lastError = "cannot link " + link + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+// Only a link that still points at our terminal: another sensor may have taken the path over.
+void SimulatedSensor::Impl::removeLink() {
+    const std::string& link = m_config.linkPath;
+    if (link.empty() || m_devicePath.empty()) return;
+    char target[4096];
+    const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+    if (n > 0 && std::string(target, size_t(n)) == m_devicePath) ::unlink(link.c_str());
+}
+
+void SimulatedSensor::Impl::unplug(int forMs) {
+    vanish();
+    replugAfter(forMs);
+}
+
+void SimulatedSensor::Impl::cancelReplug() {
+    {
+        std::lock_guard<std::mutex> lock(m_replugMutex);
+        m_replugCancelled = true;
+    }
+    m_replugWake.notify_all();
+    if (m_replugThread.joinable()) m_replugThread.join();
+}
+
+void SimulatedSensor::Impl::replugAfter(int forMs) {
+    cancelReplug();
+    m_replugCancelled = false;
+    m_replugThread = std::thread([this, forMs]() {
+        {
+            std::unique_lock<std::mutex> lock(m_replugMutex);
+            if (m_replugWake.wait_for(lock, std::chrono::milliseconds(std::max(0, forMs)),
+                                      [this]() { return m_replugCancelled; }))
+                return;
+        }
+        if (m_thread.joinable()) m_thread.join();  // the sensor thread ends at the vanish
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_mutex);
+            m_timers.clear();
+            m_posted.clear();
+            m_output.clear();
+            m_outputOffset = m_outputQueued = 0;
+            m_parser = RequestParser{};
+            m_personality = Personality::Application;
+            m_mode = m_config.initialMode;
+            m_commandMode = false;
+            m_paceBaud = m_config.baud;
+        }
+        if (start()) ++m_replugs;
+    });
 }
 
 void SimulatedSensor::Impl::closeFds() {
@@ -132,6 +207,7 @@ void SimulatedSensor::Impl::post(std::function<void(SimContext&)> fn) {
 void SimulatedSensor::Impl::vanish() {
     post([this](SimContext&) {
         m_vanished = true;
+        removeLink();
         // The master goes first: the host then reads an error instead of silence.
         for (int* fd : {&m_master, &m_slave}) {
             if (*fd >= 0) ::close(*fd);

@@ -2,6 +2,7 @@
 // Inner parts of the simulated sensor shared by its source files.
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -77,6 +78,8 @@ public:
     void stop();
     void post(std::function<void(SimContext&)> fn);
     void vanish();
+    void unplug(int forMs);
+    int replugCount() const { return m_replugs; }
 
     // Guards every field below; the sensor thread holds it while it runs handlers and timers.
     mutable std::recursive_mutex m_mutex;
@@ -137,6 +140,17 @@ private:
     int m_wakeRead = -1;
     int m_wakeWrite = -1;
     bool m_vanished = false;
+    bool makeLink();
+    void removeLink();
+    void replugAfter(int forMs);
+    void cancelReplug();
+
+    // The replug waits here; stop() cancels it.
+    std::thread m_replugThread;
+    std::mutex m_replugMutex;
+    std::condition_variable m_replugWake;
+    bool m_replugCancelled = false;
+    std::atomic<int> m_replugs{0};
 
     RequestParser m_parser;
     std::deque<Bytes> m_output;

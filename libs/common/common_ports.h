@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common_types.h"
 
@@ -7,8 +9,23 @@
 // description ("COM1 /dev/ttyUSB0 CP2102 USB to UART"). Callers read the number after the first
 // three characters. Numbers are stable for the run: the same device keeps its number.
 // Lists the ports Qt Serial Port sees plus every path in QUENTA_EXTRA_PORTS (':'-separated) and
-// every path registered with RegisterSerialPortPath (listed first).
+// every path registered with RegisterSerialPortPath (listed first); those two only while the path
+// exists, so an unplugged adapter's name or a simulated sensor's link drops out of the list.
 bool EnumSerialPortNameW(CPtrListCtrl& out);
+
+// One port of the list with what the system tells of its adapter.
+struct SerialPortDescription {
+    int number = 0;
+    std::string device;       // e.g. /dev/ttyUSB0
+    std::string description;  // adapter name, may be empty
+    bool hasUsbIds = false;   // the system reported vendor and product ids
+    uint16_t vendorId = 0;
+    uint16_t productId = 0;
+    std::string serialNumber;  // the adapter's own serial number, empty when not reported
+    std::string EntryText() const;  // "COM<n> <device> <description>"
+};
+// The same list as EnumSerialPortNameW, in the same order.
+std::vector<SerialPortDescription> EnumerateSerialPorts();
 inline void FreeSerialPortNameA(CPtrListCtrl& list) { list.clear(); }
 // Makes a device path known (a simulated sensor's pty) and returns its number.
 int RegisterSerialPortPath(const std::string& devicePath, const std::string& description = "");

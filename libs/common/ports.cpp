@@ -4,6 +4,7 @@
 
 #include <QSerialPortInfo>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <mutex>
 
@@ -39,32 +40,58 @@ std::string EntryText(int number, const std::string& device, const std::string& 
 }
 }  // namespace
 
-bool EnumSerialPortNameW(CPtrListCtrl& out) {
-    out.clear();
-    std::vector<std::pair<std::string, std::string>> found;
+std::string SerialPortDescription::EntryText() const { return ::EntryText(number, device, description); }
+
+std::vector<SerialPortDescription> EnumerateSerialPorts() {
+    std::vector<SerialPortDescription> found;
+    auto addIfPresent = [&](const std::string& path, const std::string& description) {
+        std::error_code error;
+        if (!std::filesystem::exists(path, error))
+            return;
+        SerialPortDescription port;
+        port.device = path;
+        port.description = description;
+        found.push_back(std::move(port));
+    };
     PortRegistry& r = Registry();
+    std::vector<std::pair<std::string, std::string>> registered;
     {
         std::lock_guard<std::mutex> lock(r.mutex);
-        found = r.registered;
+        registered = r.registered;
     }
+    for (const auto& [path, description] : registered)
+        addIfPresent(path, description);
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-        std::string description = info.description().toStdString();
-        if (description.empty())
-            description = info.manufacturer().toStdString();
-        found.emplace_back(info.systemLocation().toStdString(), description);
+        SerialPortDescription port;
+        port.device = info.systemLocation().toStdString();
+        port.description = info.description().toStdString();
+        if (port.description.empty())
+            port.description = info.manufacturer().toStdString();
+        port.hasUsbIds = info.hasVendorIdentifier() && info.hasProductIdentifier();
+        port.vendorId = info.vendorIdentifier();
+        port.productId = info.productIdentifier();
+        port.serialNumber = info.serialNumber().toStdString();
+        found.push_back(std::move(port));
     }
     if (const char* extra = std::getenv("QUENTA_EXTRA_PORTS"); extra && *extra) {
         for (const std::string& path : DevideStringByCharListW(extra, ":", true))
-            found.emplace_back(path, "");
+            addIfPresent(path, "");
     }
+    std::vector<SerialPortDescription> ports;
     std::lock_guard<std::mutex> lock(r.mutex);
-    std::vector<std::string> seen;
-    for (const auto& [device, description] : found) {
-        if (std::find(seen.begin(), seen.end(), device) != seen.end())
+    for (SerialPortDescription& port : found) {
+        if (std::any_of(ports.begin(), ports.end(), [&](const auto& p) { return p.device == port.device; }))
             continue;
-        seen.push_back(device);
-        out.push_back(EntryText(r.NumberFor(device), device, description));
+        port.number = r.NumberFor(port.device);
+        ports.push_back(std::move(port));
     }
+    return ports;
+}
+
+bool EnumSerialPortNameW(CPtrListCtrl& out) {
+    out.clear();
+    for (const SerialPortDescription& port : EnumerateSerialPorts())
+        out.push_back(port.EntryText());
     return true;
 }
 

@@ -4,8 +4,12 @@
 #include <QDialog>
 #include <QSize>
 #include <array>
+#include <memory>
+#include <thread>
+#include <vector>
 
 #include "DebugLogFile.h"
+#include "LinkRecovery.h"
 #include "Korvel_DataProcess.h"
 #include "Korvel_DlgResource.h"
 #include "ParameterSet.h"
@@ -17,6 +21,8 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimer;
+class CPortWatcher;
 class CParamSettingDlg;
 class CObjectInfoDlg;
 class CDataProcessDlg;
@@ -59,6 +65,10 @@ public:
 
     void OnRefresh();
     void OnConnectClicked();
+    // Waiting for a lost sensor to come back (the version text says so).
+    bool WaitingForSensor() const { return m_recovery.Waiting(); }
+    // How often the port list is looked at (tests shorten it); restarts the watcher.
+    void SetPortWatchInterval(int ms);
     void OnPageChosen(int id);
     void ShowAbout();
 
@@ -84,6 +94,19 @@ private:
     void OnParameterSetRead() override;
     void OnDisconnecting() override;
     void StopPageWorkers();
+    // The live port list and the reconnect after a lost link (ToolDlgRecovery.cpp).
+    void StartPortWatch(int intervalMs);
+    void OnPortsChanged(const std::vector<SerialPortDescription>& ports);
+    void FillPortList(const std::vector<SerialPortDescription>& ports);
+    void BeginWaitingForSensor();
+    void CancelWaitingForSensor();
+    void TryReconnect();
+    void StartReconnectAttempt(const SerialPortDescription& port);
+    void OnReconnectAttemptEnded(const ConnectResult& result, const ParameterSet& params,
+                                 const SerialPortDescription& port);
+    void ResumePagesAfterReconnect();
+    void StopRecoveryThreads();
+    void RememberConnectedAdapter();
 
     ParameterSet m_params;
     CRadarConnection m_link{m_params};
@@ -100,6 +123,16 @@ private:
     QLabel* m_version = nullptr;
     QLabel* m_pageArea = nullptr;
     QButtonGroup* m_pageButtons = nullptr;
+
+    // A Connect that succeeded and no Disconnect since: a vanished link is then a lost one.
+    bool m_linkExpected = false;
+    AdapterIdentity m_connectedAdapter;
+    std::string m_connectedSerialNumber;
+    std::vector<SerialPortDescription> m_ports;  // the latest list
+    CLinkRecovery m_recovery;
+    QTimer* m_retryTimer = nullptr;
+    std::unique_ptr<CPortWatcher> m_portWatcher;
+    std::thread m_attemptThread;
 
     CParamSettingDlg* m_paramPage = nullptr;
     CObjectInfoDlg* m_realtimePage = nullptr;

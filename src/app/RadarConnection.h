@@ -66,6 +66,8 @@ public:
     // Creates the device handle and registers listener (may be null).
     bool Create(IRadarDeviceListener* listener);
     KORVEL_RADAR_DEVICE Device() const { return m_session ? m_session->Device() : nullptr; }
+    // The session itself, for a reconnect run off the interface thread; null before Create.
+    SensorSession* Session() const { return m_session.get(); }
     bool IsConnected() const;
 
     SerialSettings& Serial() { return m_serial; }

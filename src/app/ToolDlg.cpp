@@ -19,6 +19,7 @@
 #include "DownloadDlg.h"
 #include "Korvel_Common.h"
 #include "Korvel_Quenta_ToolDlg.h"
+#include "PortWatcher.h"
 #include "ObjectInfoDlg.h"
 #include "PageButton.h"
 #include "ParamSettingDlg.h"
@@ -91,6 +92,7 @@ CKorvel_Quenta_ToolDlg::CKorvel_Quenta_ToolDlg(QWidget* parent) : QDialog(parent
     m_connect->setEnabled(true);
 
     OnRefresh();
+    StartPortWatch(1000);
     RecordLayout();
 
     auto* about = new QShortcut(QKeySequence::HelpContents, this);
@@ -98,6 +100,7 @@ CKorvel_Quenta_ToolDlg::CKorvel_Quenta_ToolDlg(QWidget* parent) : QDialog(parent
 }
 
 CKorvel_Quenta_ToolDlg::~CKorvel_Quenta_ToolDlg() {
+    StopRecoveryThreads();
     Korvel_EULADlg_Destroy(m_eula);
     m_eula = nullptr;
     // Pages save their settings sections and stop their workers as they go.

@@ -59,16 +59,12 @@ void CKorvel_Quenta_ToolDlg::OnRefresh() {
     {
         const QSignalBlocker quiet(m_portList);
         m_portList->clear();
-        for (const PortEntry& port : EnumeratePorts())
-            m_portList->addItem(QString::fromStdString(port.text), port.number);
-        if (m_portList->count() > 0)
-            m_portList->setCurrentIndex(0);
     }
-    // Entries carry the device path and adapter name: let the open list show them whole.
-    int widest = m_portList->width();
-    for (int i = 0; i < m_portList->count(); ++i)
-        widest = std::max(widest, m_portList->fontMetrics().horizontalAdvance(m_portList->itemText(i)) + 24);
-    m_portList->view()->setMinimumWidth(widest);
+    FillPortList(EnumerateSerialPorts());
+    if (m_portList->count() > 0) {
+        const QSignalBlocker quiet(m_portList);
+        m_portList->setCurrentIndex(0);
+    }
     OnPortSelected();
 }
 
@@ -90,13 +86,34 @@ void CKorvel_Quenta_ToolDlg::CopySerialSettingsToFirmware() {
 }
 
 void CKorvel_Quenta_ToolDlg::OnConnectClicked() {
+    if (m_recovery.Waiting()) {
+        CancelWaitingForSensor();
+        WriteSerialSettingsToConfig();
+        return;
+    }
     ConnectOutcome outcome;
     {
         const WaitCursor wait;
         outcome = m_link.ConnectOrDisconnect(*this);
+        if (outcome.kind == ConnectOutcome::Kind::Connected)
+            RememberConnectedAdapter();
+        else if (outcome.kind == ConnectOutcome::Kind::Disconnected)
+            m_linkExpected = false;
         ReportConnectOutcome(outcome);
     }
     WriteSerialSettingsToConfig();
+}
+
+void CKorvel_Quenta_ToolDlg::RememberConnectedAdapter() {
+    m_linkExpected = true;
+    const int number = m_link.Serial().port;
+    const auto listed = std::find_if(m_ports.begin(), m_ports.end(), [&](const auto& p) { return p.number == number; });
+    if (listed != m_ports.end()) {
+        m_connectedAdapter = AdapterIdentity::Of(*listed);
+    } else {
+        m_connectedAdapter = {};
+        m_connectedAdapter.device = GetSerialPortDeviceByNumber(number);
+    }
 }
 
 void CKorvel_Quenta_ToolDlg::OnParameterSetRead() {
@@ -154,6 +171,7 @@ void CKorvel_Quenta_ToolDlg::OnRadarDeviceDisconnected(KORVEL_RADAR_DEVICE /*dev
 
 void CKorvel_Quenta_ToolDlg::HandleDeviceConnected() {
     const SensorIdentity identity = ReadSensorIdentity(m_link.Device());
+    m_connectedSerialNumber = identity.serialNumber;
     m_version->setText(QString("Ver: %1\r\nSN: %2")
                            .arg(QString::fromStdString(identity.version), QString::fromStdString(identity.serialNumber)));
     m_connect->setText(LoadStringById(kTextDisconnect));
@@ -161,6 +179,17 @@ void CKorvel_Quenta_ToolDlg::HandleDeviceConnected() {
 }
 
 void CKorvel_Quenta_ToolDlg::HandleDeviceDisconnected() {
+    // Not after a Disconnect click, and not when a reconnect already got the link back.
+    const bool lost = m_linkExpected && !m_link.IsConnected();
+    if (lost) {
+        m_realtimePage->StopForLostLink();
+        m_capturePage->StopForLostLink();
+        if (!m_recovery.Waiting())
+            BeginWaitingForSensor();
+        return;
+    }
+    if (m_link.IsConnected())
+        return;
     StopPageWorkers();
     m_connect->setText(LoadStringById(kTextConnect));
     m_version->hide();

@@ -23,7 +23,11 @@ void CKorvel_Quenta_ToolDlg::OnPageChosen(int id) {
     case IDC_PAGE_FIRMWARE:
         m_downloadDlg->show();
         m_connect->setEnabled(false);
-        // The firmware window opens the port itself, so our connection has to go.
+        // The firmware window opens the port itself, so our connection has to go, and a lost
+        // sensor is no longer awaited.
+        if (m_recovery.Waiting())
+            CancelWaitingForSensor();
+        m_linkExpected = false;
         if (m_link.IsConnected())
             m_link.Disconnect();
         return;

@@ -35,6 +35,8 @@ constexpr StringEntry kEntries[] = {
     {10106, "Failed to set data transfer mode ", "设置数据传输模式失败 "},
     {10107, "Failed to set function mode", "设置功能模式失败"},
     {10108, "The port is in use by another program", "端口已被其他程序占用"},
+    {10110, "Sensor lost — waiting for it to return", "传感器已断开 — 正在等待其重新连接"},
+    {10111, "A different sensor was connected: SN %1 in place of SN %2.", "连接的是另一个传感器：序列号 %1，原为 %2。"},
 
     // Data storage
     {10120, "Data Storage", "数据存储"},

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <map>
 
+#include "LinkRecovery.h"
 #include "RadarConnection.h"
 #include "SimulatedSensor.h"
 #include "SimulatedSensorHost.h"
@@ -171,3 +172,67 @@ TEST_F(ShellConnectionSequence, TeardownOfAConnectedLinkReturnsTheSensorToFuncti
 }
 
 }  // namespace
+
+namespace {
+
+SerialPortDescription UsbPort(const std::string& device, uint16_t vid, uint16_t pid, const std::string& serial) {
+    SerialPortDescription port;
+    port.device = device;
+    port.hasUsbIds = true;
+    port.vendorId = vid;
+    port.productId = pid;
+    port.serialNumber = serial;
+    return port;
+}
+
+}  // namespace
+
+TEST(LinkRecoveryTest, TheSameAdapterIsKnownByItsPathOrByItsUsbIdentity) {
+    const AdapterIdentity lost = AdapterIdentity::Of(UsbPort("/dev/ttyUSB0", 0x10c4, 0xea60, "A1"));
+    SerialPortDescription plain;
+    plain.device = "/dev/ttyUSB0";
+    const struct {
+        const char* what;
+        SerialPortDescription port;
+        bool same;
+    } cases[] = {
+        {"same path, no ids", plain, true},
+        {"renamed, same ids and serial", UsbPort("/dev/ttyUSB3", 0x10c4, 0xea60, "A1"), true},
+        {"renamed, other serial", UsbPort("/dev/ttyUSB3", 0x10c4, 0xea60, "B2"), false},
+        {"renamed, other product", UsbPort("/dev/ttyUSB3", 0x10c4, 0xea61, "A1"), false},
+        {"renamed, no serial reported", UsbPort("/dev/ttyUSB3", 0x10c4, 0xea60, ""), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(lost.Matches(c.port), c.same) << c.what;
+    // An adapter without a serial number of its own is only known by its path.
+    const AdapterIdentity anonymous = AdapterIdentity::Of(UsbPort("/dev/ttyUSB0", 0x10c4, 0xea60, ""));
+    EXPECT_FALSE(anonymous.Matches(UsbPort("/dev/ttyUSB1", 0x10c4, 0xea60, "")));
+}
+
+TEST(LinkRecoveryTest, AReturningPortIsTriedAtOnceAndAStayingOneLessAndLessOften) {
+    using Clock = CLinkRecovery::Clock;
+    const SerialPortDescription port = UsbPort("/dev/ttyUSB0", 1, 2, "S");
+    const std::vector<SerialPortDescription> with{port}, without{};
+    CLinkRecovery recovery;
+    Clock::time_point now = Clock::now();
+    recovery.Begin(AdapterIdentity::Of(port), "QS1");
+    EXPECT_FALSE(recovery.PortToTry(with, now));  // still listed from before the loss
+    EXPECT_FALSE(recovery.PortToTry(without, now));
+    ASSERT_TRUE(recovery.PortToTry(with, now));   // it came back
+    recovery.AttemptStarted();
+    EXPECT_FALSE(recovery.PortToTry(with, now));  // one attempt at a time
+    recovery.AttemptFailed(now);
+    EXPECT_FALSE(recovery.PortToTry(with, now + std::chrono::milliseconds(999)));
+    ASSERT_TRUE(recovery.PortToTry(with, now + CLinkRecovery::kFirstRetry));
+    recovery.AttemptStarted();
+    recovery.AttemptFailed(now);
+    EXPECT_FALSE(recovery.PortToTry(with, now + CLinkRecovery::kFirstRetry));
+    EXPECT_TRUE(recovery.PortToTry(with, now + 2 * CLinkRecovery::kFirstRetry));
+    EXPECT_FALSE(recovery.PortToTry(without, now));
+    EXPECT_TRUE(recovery.PortToTry(with, now));  // gone and back: at once again
+    recovery.AttemptStarted();
+    recovery.AttemptSucceeded();
+    EXPECT_FALSE(recovery.Waiting());
+    EXPECT_FALSE(recovery.PortToTry(without, now));
+    EXPECT_FALSE(recovery.PortToTry(with, now));
+}

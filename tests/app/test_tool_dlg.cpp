@@ -269,18 +269,6 @@ TEST_F(ShellWindowTest, ResizeScalesControlsAndReturnGivesScaleOne) {
     EXPECT_EQ(window->ParamPage()->geometry(), pageAtStart);
 }
 
-TEST_F(ShellWindowTest, VanishedLinkEndsDisconnected) {
-    StartSensor();
-    Open();
-    ClickConnect();
-    ASSERT_TRUE(WaitUntil([&] { return ShowsConnected(); }));
-    Sensor().vanish();
-    EXPECT_TRUE(WaitUntil([&] { return ShowsDisconnected(); }));
-    EXPECT_FALSE(window->Control(Dlg::IDC_VERSION)->isVisible());
-    ClickConnect();  // the port is gone: a plain failure, no hang
-    EXPECT_FALSE(Connected());
-}
-
 TEST_F(ShellWindowTest, LanguageSettingChoosesTheTexts) {
     WriteConfig("<?xml version=\"1.0\"?>\n<AppConfig language=\"chs\" BaudRate=\"9600\"/>\n");
     Open();

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <unistd.h>
 
 #include "sim_test_host.h"
 
@@ -190,4 +192,45 @@ TEST(SimOutput, VanishHangsUpTheHost) {
     sensor.vanish();
     EXPECT_TRUE(host.awaitHangUp());
     EXPECT_TRUE(WaitUntil([&]() { return !sensor.running(); }));
+}
+
+// An unplug is a power cycle behind a stable link path: the host is hung up, the path is gone
+// for a while, then a fresh sensor answers there with the identity it was given meanwhile.
+TEST(SimOutput, UnplugReplugsAFreshSensorAtTheLinkPath) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("quenta-sim-replug-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    SimConfig config = engineering();
+    config.linkPath = (dir / "sensor").string();
+    SimulatedSensor sensor(config);
+    ASSERT_TRUE(sensor.start());
+    auto linkExists = [&] { return fs::exists(fs::symlink_status(config.linkPath)); };
+    ASSERT_TRUE(linkExists());
+    {
+        Host host(config.linkPath);
+        ASSERT_TRUE(host.enterCommandMode());
+        sensor.setSerialNumber("QS-OTHER");
+        sensor.unplug(500);
+        EXPECT_TRUE(host.awaitHangUp());
+    }
+    EXPECT_TRUE(WaitUntil([&] { return sensor.replugCount() == 1; }, 20000));
+    ASSERT_TRUE(linkExists());
+    EXPECT_EQ(fs::read_symlink(config.linkPath).string(), sensor.devicePath());
+    EXPECT_FALSE(sensor.inCommandMode());
+    EXPECT_EQ(sensor.mode(), quenta_sim::kModeEngineering);  // the initial mode again
+    Host host(config.linkPath);
+    EXPECT_FALSE(reportFrames(host.readAtLeast(141)).empty());
+    ASSERT_TRUE(host.enterCommandMode());
+    host.request(0x0011);
+    const auto serial = host.awaitFrame(0x0111);
+    ASSERT_TRUE(serial);
+    EXPECT_NE(std::string(serial->begin(), serial->end()).find("QS-OTHER"), std::string::npos);
+
+    // Stopping while unplugged ends at once: no replug afterwards, no link left behind.
+    sensor.unplug(60 * 60 * 1000);
+    EXPECT_TRUE(WaitUntil([&] { return !linkExists(); }));
+    sensor.stop();
+    EXPECT_FALSE(linkExists());
+    EXPECT_EQ(sensor.replugCount(), 1);
+    fs::remove_all(dir);
 }

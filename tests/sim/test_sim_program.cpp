@@ -61,7 +61,7 @@ TEST(SimProgram, HelpAndBadOptions) {
     EXPECT_EQ(finish(help), 0);
     for (const char* option : {"--link", "--rate", "--scenario", "--power-interference", "--write-buffer",
                                "--packet-limit", "--paced", "--seed", "--silent", "--damage-every", "--noise",
-                               "--refuse", "--malformed", "--late", "--vanish-after", "--replay", "--speed", "--loop"})
+                               "--refuse", "--malformed", "--late", "--vanish-after", "--unplug-after", "--unplug-for", "SIGUSR1", "--replay", "--speed", "--loop"})
         EXPECT_NE(text.find(option), std::string::npos) << option;
 
     for (std::vector<std::string> bad : {std::vector<std::string>{"--rate", "fast"}, {"--scenario", "dancing"},
@@ -99,6 +99,37 @@ TEST(SimProgram, ServesItsTerminalUntilTerminated) {
     EXPECT_EQ(finish(refused), 1);
     EXPECT_TRUE(std::filesystem::is_regular_file(link));
     std::filesystem::remove_all(dir);
+}
+
+TEST(SimProgram, UnplugsOnSignalAndComesBackAtItsLink) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("quenta-sim-unplug-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const std::string link = (dir / "sensor").string();
+    Program p = spawn({"--link", link, "--unplug-for", "1", "--serial", "QS-UNPLUG"});
+    ASSERT_GT(p.pid, 0);
+    ASSERT_EQ(line(p).rfind("quenta-sim: /dev/", 0), 0u);
+    auto linkExists = [&] { return fs::exists(fs::symlink_status(link)); };
+    for (int round = 0; round < 2; ++round) {
+        {
+            sim_test::Host host(link);
+            ASSERT_TRUE(host.enterCommandMode()) << round;
+            kill(p.pid, SIGUSR1);
+            EXPECT_TRUE(host.awaitHangUp(20000)) << round;
+        }
+        ASSERT_TRUE(quenta_test::WaitUntil([&] { return !linkExists(); }, 20000)) << round;
+        ASSERT_TRUE(quenta_test::WaitUntil(linkExists, 20000)) << round;
+        sim_test::Host again(link);
+        ASSERT_TRUE(again.enterCommandMode()) << round;
+        again.request(0x0011);
+        const auto serial = again.awaitFrame(0x0111);
+        ASSERT_TRUE(serial);
+        EXPECT_NE(std::string(serial->begin(), serial->end()).find("QS-UNPLUG"), std::string::npos);
+    }
+    kill(p.pid, SIGTERM);
+    EXPECT_EQ(finish(p), 0);
+    EXPECT_FALSE(linkExists());
+    fs::remove_all(dir);
 }
 
 TEST(SimProgram, ReplaysACaptureFile) {

@@ -325,6 +325,7 @@ bool CDataProcessDlg::Start() {
         ShowMessageBox(LoadStringById(kTextNotConnected), LoadStringById(kCaptionError), QMessageBox::Critical);
         return false;
     }
+    m_captureEndedByLostLink = false;
     DbgOutputA(2, "Start Noise scan.\r\n");
     const std::string savePath = m_savePathEdit->text().toStdString();
     if (!m_loadMode)
@@ -349,6 +350,19 @@ bool CDataProcessDlg::Start() {
     else
         HideWaitingDialog();  // a load stopped just before may not have reported its end yet
     return true;
+}
+
+void CDataProcessDlg::StopForLostLink() {
+    if (m_running && !m_loadMode)
+        m_captureEndedByLostLink = true;
+    Stop();
+}
+
+bool CDataProcessDlg::ResumeCapture() {
+    if (m_running)
+        return false;
+    m_loadMode = false;
+    return Start();
 }
 
 void CDataProcessDlg::Stop() {
@@ -445,6 +459,8 @@ void CDataProcessDlg::ExportCsv(bool allGates) {
 }
 
 void CDataProcessDlg::OnWorkerEnded() {
+    if (m_running && !m_loadMode && !IsConnected())
+        m_captureEndedByLostLink = true;
     if (m_running)
         Stop();
     if (const std::optional<CaptureWriteFailure> failure = m_run->WriteFailure(); failure && !m_loadMode)

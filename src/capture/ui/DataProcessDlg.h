@@ -1,4 +1,5 @@
 #pragma once
+#include <utility>
 // Capture and analysis page: sliced capture files, loading, the noise scan over a time window.
 // It owns the worker "ReadData", the 33 arrays of the scan, three charts, a self-closing message
 // box and a waiting dialog. The modal parts (error box, storage notice, folder and file choice)
@@ -62,6 +63,12 @@ public:
     void ApplySliceLength();
     // Stops a running capture or load; returns once the worker has ended. Safe when none runs.
     void Stop();
+    // The link went away: stops, remembering whether a capture was under way.
+    void StopForLostLink();
+    // True once after a capture ended by a lost link (a later start forgets it).
+    bool TakeCaptureEndedByLostLink() { return std::exchange(m_captureEndedByLostLink, false); }
+    // Starts capturing again after the link came back, into a new slice file.
+    bool ResumeCapture();
 
     // Observation, for tests and assistive technology.
     bool IsRunning() const { return m_running; }
@@ -109,6 +116,7 @@ private:
     void FillRangeList();
     const ParameterSet& Params() const;
     bool IsConnected() const;
+    bool m_captureEndedByLostLink = false;
     bool Start();
     void SetRunningControls(bool running);
     void OnCaptureClicked();

@@ -243,6 +243,7 @@ void CObjectInfoDlg::StartAcquisition() {
     }
     if (m_running)
         return;
+    m_runEndedByLostLink = false;
     DbgOutputA(2, "Start Realtime data show.\r\n");
     m_running = 1;
     m_startButton->setText(LoadStringById(kTextPause));
@@ -253,6 +254,13 @@ void CObjectInfoDlg::StartAcquisition() {
     m_inhibitor->Inhibit(QStringLiteral("Realtime data acquisition"));
     if (m_settings.SaveRadarData)
         ShowStorageEstimate();
+}
+
+void CObjectInfoDlg::StopForLostLink() {
+    if (!m_running)
+        return;
+    m_runEndedByLostLink = true;
+    StopAcquisition();
 }
 
 void CObjectInfoDlg::StopAcquisition() {
@@ -347,8 +355,7 @@ bool CObjectInfoDlg::event(QEvent* event) {
         return true;
     }
     if (event->type() == kLinkLostEvent) {
-        if (m_running)
-            StopAcquisition();
+        StopForLostLink();
         return true;
     }
     if (event->type() == kSaveFailedEvent) {

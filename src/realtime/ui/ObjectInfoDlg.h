@@ -1,4 +1,5 @@
 #pragma once
+#include <utility>
 // Realtime page: target state and range, per-gate energies against thresholds, range history.
 // It owns the acquisition worker, its three charts, a balloon tip and the hidden saturation
 // detection dialog, and opens the threshold generation dialog.
@@ -71,6 +72,10 @@ public:
     void StartAcquisition();
     // Stops acquisition; returns once the worker has ended. Safe when none runs.
     void StopAcquisition();
+    // The link went away: stops, remembering whether a run was under way.
+    void StopForLostLink();
+    // True once after a run ended by a lost link (a later Start forgets it).
+    bool TakeRunEndedByLostLink() { return std::exchange(m_runEndedByLostLink, false); }
 
     // Observation, for the main window's tests and assistive technology.
     bool IsRunning() const { return m_running != 0; }
@@ -111,6 +116,7 @@ private:
     void LoadPictures();
     const ParameterSet& Params() const;
     bool IsConnected() const;
+    bool m_runEndedByLostLink = false;
     bool PowerAbnormal() const;
     void CopyThresholds();
     void UpdateWarningButton();

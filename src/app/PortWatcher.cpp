@@ -1,0 +1,61 @@
+#include "PortWatcher.h"
+
+#include <QMetaObject>
+#include <algorithm>
+
+bool SamePortLists(const std::vector<SerialPortDescription>& a, const std::vector<SerialPortDescription>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+        return x.number == y.number && x.device == y.device && x.description == y.description &&
+               x.hasUsbIds == y.hasUsbIds && x.vendorId == y.vendorId && x.productId == y.productId &&
+               x.serialNumber == y.serialNumber;
+    });
+}
+
+CPortWatcher::CPortWatcher(QObject* receiver, Listener onChange, std::chrono::milliseconds interval)
+    : m_receiver(receiver), m_onChange(std::move(onChange)), m_interval(interval),
+      m_alive(std::make_shared<bool>(true)) {
+    m_thread = std::thread([this] { Run(); });
+}
+
+CPortWatcher::~CPortWatcher() {
+    *m_alive = false;  // on the receiver's thread, like every delivery that reads it
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_quit = true;
+    }
+    m_wake.notify_all();
+    // One listing at most is in flight; the thread ends right after it.
+    m_thread.join();
+}
+
+void CPortWatcher::PollNow() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_pollNow = true;
+    }
+    m_wake.notify_all();
+}
+
+void CPortWatcher::Run() {
+    std::vector<SerialPortDescription> last;
+    bool first = true;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (!m_quit) {
+        m_pollNow = false;
+        lock.unlock();
+        std::vector<SerialPortDescription> ports = EnumerateSerialPorts();
+        if (first || !SamePortLists(ports, last)) {
+            first = false;
+            last = ports;
+            QMetaObject::invokeMethod(
+                m_receiver,
+                [alive = m_alive, onChange = m_onChange, ports = std::move(ports)] {
+                    if (*alive)
+                        onChange(ports);
+                },
+                Qt::QueuedConnection);
+        }
+        lock.lock();
+        m_wake.wait_for(lock, m_interval, [this] { return m_quit || m_pollNow; });
+    }
+}
