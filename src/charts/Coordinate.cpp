@@ -23,12 +23,35 @@ void CCoordinate::AddLabel(int tick, const std::string& text) { m_labels.push_ba
 
 void CCoordinate::ClearLabels() { m_labels.clear(); }
 
+namespace {
+double RawTickValue(const CCoordinate& axis, int i)
+{
+    const int n = axis.TickCount;
+    const double step = n > 1 ? (axis.Max - axis.Min) / (n - 1) : 0.0;
+    return axis.Vertical ? axis.Min + (n - i - 1) * step : axis.Min + i * step;
+}
+}  // namespace
+
+int CCoordinate::ShownDecimals() const
+{
+    constexpr int kMostAdded = 3;
+    const int asked = EffectiveDecimals(Decimals);
+    for (int d = asked; d < std::max(asked, kMostAdded); ++d) {
+        const double scale = std::pow(10.0, d);
+        bool round = true;
+        for (int i = 0; i < TickCount && round; ++i) {
+            const double scaled = RawTickValue(*this, i) * scale;
+            round = std::abs(scaled - std::round(scaled)) <= 1e-6 * std::max(1.0, std::abs(scaled));
+        }
+        if (round) return d;
+    }
+    return std::max(asked, kMostAdded);
+}
+
 double CCoordinate::TickValue(int i) const
 {
-    const int n = TickCount;
-    const double step = n > 1 ? (Max - Min) / (n - 1) : 0.0;
-    const double value = Vertical ? Min + (n - i - 1) * step : Min + i * step;
-    const double scale = std::pow(10.0, EffectiveDecimals(Decimals));
+    const double value = RawTickValue(*this, i);
+    const double scale = std::pow(10.0, ShownDecimals());
     // Adding 0.0 turns a rounded -0.0 into 0.0, so no "-0" is printed.
     return std::round(scale * value) / scale + 0.0;
 }
@@ -38,7 +61,7 @@ std::string CCoordinate::TickText(int i) const
     for (const CustomLabel& label : m_labels)
         if (label.tick == i) return label.text;
     char number[64];
-    std::snprintf(number, sizeof number, "%.*f", EffectiveDecimals(Decimals), TickValue(i));
+    std::snprintf(number, sizeof number, "%.*f", ShownDecimals(), TickValue(i));
     return Prefix + number + Suffix;
 }
 

@@ -36,10 +36,14 @@ public:
     void ClearLabels();
     const std::vector<CustomLabel>& GetLabels() const { return m_labels; }
 
-    // Value of tick i (0 <= i < TickCount), rounded to Decimals (negative Decimals count as 0).
-    // Tick 0 of a vertical axis is its top end and shows Max.
+    // Decimals the numbers are printed with: Decimals (negative counts as 0), or more where the
+    // ticks fall between round values (0 .. 11.2 in five ticks prints 0.0, 2.8, 5.6, 8.4, 11.2),
+    // up to three.
+    int ShownDecimals() const;
+    // Value of tick i (0 <= i < TickCount), rounded to ShownDecimals. Tick 0 of a vertical axis
+    // is its top end and shows Max.
     double TickValue(int i) const;
-    // The custom label of tick i, else the value printed as Prefix + "%.{Decimals}f" + Suffix.
+    // The custom label of tick i, else the value printed as Prefix + "%.{ShownDecimals}f" + Suffix.
     std::string TickText(int i) const;
     // Rectangle of tick i inside Rect: the first and last labels sit flush with the ends, the
     // others are centred on evenly spaced tick positions; across the axis it spans Rect.
@@ -47,9 +51,10 @@ public:
     // Alignment flags of tick i: start, centre or end along the axis; Align across it.
     int LabelAlignment(int i) const;
 
-    // Paints every label into Rect, one line each, ending in an ellipsis when it does not fit.
-    // The caller has set a transparent background; the font and TextColor are applied here.
-    void Draw(QPainter& painter) const;
+    // Paints every label into Rect, one line each, ending in an ellipsis when it does not fit,
+    // kept a few pixels off the band's ends and off the plot. The caller has set a transparent
+    // background; the font and TextColor are applied here. Returns the boxes the texts cover.
+    std::vector<WaveRect> Draw(QPainter& painter) const;
 
     int Vertical = 0;       // 0: labels left to right (X axis); 1: top to bottom (Y axis)
     int Align = 0;          // across the axis: 0 near edge (top / left), 1 centre, 2 far edge

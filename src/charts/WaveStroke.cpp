@@ -141,8 +141,21 @@ void DrawWavePolyline(QPainter& painter, QImage& image, const WaveRect& clip, co
                       uint32_t argb, int lineWidth)
 {
     if (points.empty()) return;
-    // One-pixel lines are the painter's fast path already, and exactly its look.
-    if (lineWidth > 1 && RasterizeMonotonePolyline(image, clip, points, argb, lineWidth)) return;
+    const double ratio = image.devicePixelRatio();
+    if (ratio != 1.0) {
+        // The buffer has more device pixels than client ones: the stroke is rasterised at the
+        // device's resolution, with a pen as wide as lineWidth client pixels.
+        auto device = [ratio](int v) { return static_cast<int>(std::lround(v * ratio)); };
+        std::vector<QPoint> devicePoints;
+        devicePoints.reserve(points.size());
+        for (const QPoint& p : points) devicePoints.emplace_back(device(p.x()), device(p.y()));
+        const WaveRect deviceClip{device(clip.left), device(clip.top), device(clip.right), device(clip.bottom)};
+        const int deviceWidth = std::max(1, device(std::max(lineWidth, 1)));
+        if (deviceWidth > 1 && RasterizeMonotonePolyline(image, deviceClip, devicePoints, argb, deviceWidth)) return;
+    } else if (lineWidth > 1 && RasterizeMonotonePolyline(image, clip, points, argb, lineWidth)) {
+        // One-pixel lines are the painter's fast path already, and exactly its look.
+        return;
+    }
     painter.save();
     painter.setClipRect(clip.ToQRect());
     painter.setRenderHint(QPainter::Antialiasing, false);

@@ -110,6 +110,16 @@ public:
     WaveRect GetBandRect(int band) const;
     // Label texts in id order (for pages' tests and assistive technology).
     std::vector<std::string> GetLabelTexts() const;
+    // Where the last paint put a text: labels and axis ticks, client coordinates.
+    struct TextBox {
+        WaveRect rect;
+        uint32_t argb = 0;   // the text's colour
+        bool onPlot = false; // a label over the plot (ticks lie on BackColor)
+        std::string text;
+    };
+    std::vector<TextBox> GetTextBoxes() const;
+    // Device pixels per client pixel the buffers are made for.
+    double PixelRatio() const { return m_pixelRatio; }
     // Text of the tooltip while it is active, else empty.
     QString GetTooltipText() const { return m_tooltipActive ? m_tooltipText : QString(); }
     // The back buffer as last painted (null before the first paint with a non-zero size).
@@ -144,6 +154,7 @@ signals:
     void doubleClicked();
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -175,9 +186,18 @@ private:
 
     CCoordinate& Axis(int band);
     void RebuildPlotLayer();
-    void RenderWaves();
+    // The labels, over whatever the waves and the foreground left behind them; a text that would
+    // be faint there gets a plate.
+    void RebuildLabelLayer();
+    void CompositeLabelLayer();
+    // The plate label box i needs over what the back buffer holds behind it now.
+    uint32_t PlateBehind(size_t i) const;
+    void RenderWaves(bool labelsChanged);
     void DrawWave(QPainter& painter, const WaveRecord& wave);
     void PaintDirtyBands();
+    // A client rectangle in device pixels of the buffers.
+    WaveRect DeviceRect(const WaveRect& r) const;
+    void FillDeviceRect(QImage& image, const WaveRect& deviceRect, uint32_t argb) const;
     void SetYAxesRange(double min, double max);
     void UpdateTooltip();
     void HideTooltip();
@@ -192,8 +212,13 @@ private:
     double m_configuredMin = -32767.0, m_configuredMax = 32767.0;
 
     int m_clientWidth = 0, m_clientHeight = 0;
+    double m_pixelRatio = 1.0;
+    std::vector<TextBox> m_labelBoxes;
+    std::vector<uint32_t> m_labelPlates;  // per label box: the plate drawn behind it, 0 for none
+    std::vector<TextBox> m_tickBoxes[kBandCount];
     QImage m_backBuffer;
     QImage m_plotLayer;
+    QImage m_labelLayer;  // premultiplied, transparent but for the labels
     WaveRect m_plotRect;
     WaveRect m_bandRects[kBandCount];
     std::atomic<bool> m_plotLayerDirty{false};

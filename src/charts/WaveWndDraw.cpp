@@ -1,9 +1,11 @@
 // CWaveWnd: buffers, layout, labels and painting.
+#include "ChartContrast.h"
 #include "ChartFont.h"
 #include "WaveStroke.h"
 #include "WaveWnd.h"
 
 #include <QPaintEvent>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QToolTip>
@@ -19,13 +21,71 @@ int LabelQtAlignment(int hAlign, int vAlign)
     return kH[std::clamp(hAlign, 0, 2)] | kV[std::clamp(vAlign, 0, 2)];
 }
 
-// Text on the buffers is sized for the screen the chart is on, not the image default of 72 dpi.
-void MatchScreenResolution(QImage& image, const QWidget& widget)
+// Text on the buffers is sized for the screen the chart is on, not the image default of 72 dpi,
+// and drawn at the screen's device pixels, so lines and texts stay sharp at any scale.
+void MatchScreen(QImage& image, const QWidget& widget, double pixelRatio)
 {
     image.setDotsPerMeterX(qRound(widget.logicalDpiX() / 0.0254));
     image.setDotsPerMeterY(qRound(widget.logicalDpiY() / 0.0254));
+    image.setDevicePixelRatio(pixelRatio);
+}
+
+// Labels keep this far from the plot's edges (glyphs overhang their advance).
+constexpr int kLabelInset = 4;
+// Padding of the plate behind a label that needs one.
+constexpr int kPlatePadding = 2;
+
+// Opaque pixels of image under deviceRect, every other one in each direction.
+std::vector<uint32_t> Backdrop(const QImage& image, const WaveRect& deviceRect)
+{
+    std::vector<uint32_t> pixels;
+    const WaveRect r = deviceRect.BoundedBy({0, 0, image.width(), image.height()});
+    for (int y = r.top; y < r.bottom; y += 2) {
+        const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
+        for (int x = r.left; x < r.right; x += 2) pixels.push_back(row[x] | 0xff000000u);
+    }
+    return pixels;
+}
+
+// Texts closer than this read as one.
+constexpr int kLabelGap = 3;
+
+bool TooClose(const WaveRect& a, const WaveRect& b)
+{
+    return a.left < b.right + kLabelGap && b.left < a.right + kLabelGap && a.top < b.bottom + kLabelGap &&
+           b.top < a.bottom + kLabelGap;
 }
 }  // namespace
+
+WaveRect CWaveWnd::DeviceRect(const WaveRect& r) const
+{
+    auto device = [this](int v) { return NearestInt(v * m_pixelRatio); };
+    return {device(r.left), device(r.top), device(r.right), device(r.bottom)};
+}
+
+void CWaveWnd::FillDeviceRect(QImage& image, const WaveRect& deviceRect, uint32_t argb) const
+{
+    const WaveRect r = deviceRect.BoundedBy({0, 0, image.width(), image.height()});
+    for (int y = r.top; y < r.bottom; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(image.scanLine(y));
+        std::fill(row + r.left, row + r.right, argb);
+    }
+}
+
+bool CWaveWnd::event(QEvent* event)
+{
+    // Moved to a screen of another pixel ratio: new buffers before the next paint.
+    if (event->type() == QEvent::ScreenChangeInternal && !qFuzzyCompare(devicePixelRatioF(), m_pixelRatio))
+        RecreateBuffers();
+    return QWidget::event(event);
+}
+
+std::vector<CWaveWnd::TextBox> CWaveWnd::GetTextBoxes() const
+{
+    std::vector<TextBox> boxes = m_labelBoxes;
+    for (const auto& band : m_tickBoxes) boxes.insert(boxes.end(), band.begin(), band.end());
+    return boxes;
+}
 
 void CWaveWnd::InitWindow()
 {
@@ -39,9 +99,11 @@ void CWaveWnd::RecreateBuffers()
 {
     m_backBuffer = QImage();
     m_plotLayer = QImage();
+    m_pixelRatio = std::max(devicePixelRatioF(), 0.1);
     if (m_clientWidth <= 0 || m_clientHeight <= 0) return;
-    m_backBuffer = QImage(m_clientWidth, m_clientHeight, QImage::Format_RGB32);
-    MatchScreenResolution(m_backBuffer, *this);
+    const WaveRect device = DeviceRect({0, 0, m_clientWidth, m_clientHeight});
+    m_backBuffer = QImage(device.right, device.bottom, QImage::Format_RGB32);
+    MatchScreen(m_backBuffer, *this, m_pixelRatio);
     m_backBuffer.fill(PixelColorToArgb(BackColor));
     UpdateLayout();
     m_plotLayerDirty = true;
@@ -66,11 +128,19 @@ void CWaveWnd::UpdateLayout()
     m_plotRect = layout.plot;
 
     m_plotLayer = QImage();
-    if (!m_plotRect.IsEmpty()) {
-        m_plotLayer = QImage(m_plotRect.Width(), m_plotRect.Height(), QImage::Format_RGB32);
-        MatchScreenResolution(m_plotLayer, *this);
+    const WaveRect plot = DeviceRect(m_plotRect);
+    if (!plot.IsEmpty()) {
+        m_plotLayer = QImage(plot.Width(), plot.Height(), QImage::Format_RGB32);
+        MatchScreen(m_plotLayer, *this, m_pixelRatio);
         m_plotLayer.fill(0xff000000u);
+        m_labelLayer = QImage(plot.Width(), plot.Height(), QImage::Format_ARGB32_Premultiplied);
+        MatchScreen(m_labelLayer, *this, m_pixelRatio);
+        m_labelLayer.fill(Qt::transparent);
+    } else {
+        m_labelLayer = QImage();
     }
+    m_labelBoxes.clear();
+    m_labelPlates.clear();
 }
 
 void CWaveWnd::SetLabel(uint64_t id, const std::string& text, int fontSizePt, uint32_t color, int hAlign,
@@ -146,30 +216,119 @@ void CWaveWnd::RebuildPlotLayer()
     if (m_plotLayer.isNull()) return;
     if (PlotBackFill) m_plotLayer.fill(ColorRefToArgb(PlotBackColor));
     QPainter painter(&m_plotLayer);
-    const int w = m_plotLayer.width(), h = m_plotLayer.height();
+    const int w = m_plotRect.Width(), h = m_plotRect.Height();
     if (DrawListener != nullptr) {
-        painter.save();
         DrawListener->OnDrawBackground(painter, m_plotLayer, m_plotLayer.bits(), w, h,
                                        static_cast<int>(m_plotLayer.bytesPerLine()), WaveRect{0, 0, w, h},
                                        DrawListenerContext);
-        painter.restore();
     }
+}
+
+uint32_t CWaveWnd::PlateBehind(size_t i) const
+{
+    const WaveRect& r = m_labelBoxes[i].rect;
+    const WaveRect behind{r.left - kPlatePadding, r.top - kPlatePadding, r.right + kPlatePadding,
+                          r.bottom + kPlatePadding};
+    const TextPlate plate = PlateForText(m_labelBoxes[i].argb | 0xff000000u,
+                                         Backdrop(m_backBuffer, DeviceRect(behind.BoundedBy(m_plotRect))));
+    return plate.needed ? plate.argb : 0;
+}
+
+void CWaveWnd::RebuildLabelLayer()
+{
+    m_labelBoxes.clear();
+    m_labelPlates.clear();
+    if (m_labelLayer.isNull()) return;
+    m_labelLayer.fill(Qt::transparent);
+    QPainter painter(&m_labelLayer);
+    const int w = m_plotRect.Width(), h = m_plotRect.Height();
     painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const WaveRect inner{kLabelInset, kLabelInset, w - kLabelInset, h - kLabelInset};
+    std::vector<WaveRect> taken;  // layer coordinates of the texts placed so far
     CAutoBaseLock guard(m_labelLock);
     for (const LabelRecord& label : m_labels) {
         if (label.text.empty()) continue;
         WaveRect layout = label.rect.IsEmpty() ? m_plotRect : label.rect.BoundedBy(m_plotRect);
-        layout = {layout.left - m_plotRect.left, layout.top - m_plotRect.top, layout.right - m_plotRect.left,
-                  layout.bottom - m_plotRect.top};
+        layout = WaveRect{layout.left - m_plotRect.left, layout.top - m_plotRect.top, layout.right - m_plotRect.left,
+                          layout.bottom - m_plotRect.top}
+                     .BoundedBy(inner);
         if (layout.IsEmpty()) continue;
-        painter.setFont(ChartFont(label.fontSizePt));
+        const QFont font = ChartFont(label.fontSizePt);
+        const QFontMetrics metrics(font, &m_labelLayer);
+        const int flags = LabelQtAlignment(label.hAlign, label.vAlign) | Qt::TextWordWrap;
+        const QString text = QString::fromStdString(label.text);
+        auto boxIn = [&](const WaveRect& r) {
+            return WaveRect::FromQRect(metrics.boundingRect(r.ToQRect(), flags, text)).BoundedBy(r);
+        };
+        // A text that would cover one placed before it moves off it: down from the top, up from
+        // the bottom, as long as the plot has room.
+        WaveRect box = boxIn(layout);
+        for (size_t guardCount = 0; guardCount <= taken.size(); ++guardCount) {
+            const auto hit = std::find_if(taken.begin(), taken.end(),
+                                          [&](const WaveRect& t) { return TooClose(box, t); });
+            if (hit == taken.end()) break;
+            if (label.vAlign == AlignFar)
+                layout.bottom = hit->top - kLabelGap;
+            else
+                layout.top = hit->bottom + kLabelGap;
+            if (layout.IsEmpty()) break;
+            box = boxIn(layout);
+        }
+        if (layout.IsEmpty() || box.IsEmpty()) continue;
+
+        const WaveRect plate{box.left - kPlatePadding, box.top - kPlatePadding, box.right + kPlatePadding,
+                             box.bottom + kPlatePadding};
+        const WaveRect behind{plate.left + m_plotRect.left, plate.top + m_plotRect.top, plate.right + m_plotRect.left,
+                              plate.bottom + m_plotRect.top};
+        const TextPlate backing =
+            PlateForText(label.color | 0xff000000u, Backdrop(m_backBuffer, DeviceRect(behind.BoundedBy(m_plotRect))));
+        m_labelPlates.push_back(backing.needed ? backing.argb : 0);
+        if (backing.needed) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor::fromRgba(backing.argb));
+            painter.drawRoundedRect(QRectF(plate.ToQRect()), kPlatePadding + 1, kPlatePadding + 1);
+        }
+        painter.setFont(font);
         painter.setPen(QColor::fromRgba(label.color));
-        painter.drawText(layout.ToQRect(), LabelQtAlignment(label.hAlign, label.vAlign) | Qt::TextWordWrap,
-                         QString::fromStdString(label.text));
+        painter.drawText(layout.ToQRect(), flags, text);
+        taken.push_back(box);
+        m_labelBoxes.push_back({{box.left + m_plotRect.left, box.top + m_plotRect.top, box.right + m_plotRect.left,
+                                 box.bottom + m_plotRect.top},
+                                label.color,
+                                true,
+                                label.text});
     }
 }
 
-void CWaveWnd::RenderWaves()
+void CWaveWnd::CompositeLabelLayer()
+{
+    const WaveRect plot = DeviceRect(m_plotRect);
+    if (m_labelBoxes.empty() || m_labelLayer.width() != plot.Width() || m_labelLayer.height() != plot.Height() ||
+        plot.right > m_backBuffer.width() || plot.bottom > m_backBuffer.height())
+        return;
+    for (const TextBox& box : m_labelBoxes) {
+        const WaveRect area = DeviceRect({box.rect.left - kPlatePadding, box.rect.top - kPlatePadding,
+                                          box.rect.right + kPlatePadding + 1, box.rect.bottom + kPlatePadding + 1})
+                                  .BoundedBy(plot);
+        for (int y = area.top; y < area.bottom; ++y) {
+            const auto* src = reinterpret_cast<const uint32_t*>(m_labelLayer.constScanLine(y - plot.top)) - plot.left;
+            auto* dst = reinterpret_cast<uint32_t*>(m_backBuffer.scanLine(y));
+            for (int x = area.left; x < area.right; ++x) {
+                const uint32_t s = src[x], alpha = s >> 24;
+                if (alpha == 0) continue;
+                const uint32_t d = dst[x], inv = 255 - alpha;
+                auto channel = [&](int shift) {
+                    return std::min<uint32_t>(255, ((s >> shift) & 0xff) + (((d >> shift) & 0xff) * inv + 127) / 255)
+                           << shift;
+                };
+                dst[x] = 0xff000000u | channel(16) | channel(8) | channel(0);
+            }
+        }
+    }
+}
+
+void CWaveWnd::RenderWaves(bool labelsChanged)
 {
     double lo = 0.0, hi = 0.0;
     for (int i = 0; i < m_waveCount; ++i) {
@@ -192,13 +351,14 @@ void CWaveWnd::RenderWaves()
         QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection);
     }
 
-    const bool layerFits = !m_plotLayer.isNull() && m_plotRect.right <= m_backBuffer.width() &&
-                           m_plotRect.bottom <= m_backBuffer.height() && m_plotLayer.width() == m_plotRect.Width() &&
-                           m_plotLayer.height() == m_plotRect.Height();
+    const WaveRect plot = DeviceRect(m_plotRect);
+    const bool layerFits = !m_plotLayer.isNull() && plot.right <= m_backBuffer.width() &&
+                           plot.bottom <= m_backBuffer.height() && m_plotLayer.width() == plot.Width() &&
+                           m_plotLayer.height() == plot.Height();
     if (layerFits) {
         const size_t rowBytes = static_cast<size_t>(m_plotLayer.width()) * 4;
         for (int y = 0; y < m_plotLayer.height(); ++y)
-            std::memcpy(m_backBuffer.scanLine(m_plotRect.top + y) + static_cast<size_t>(m_plotRect.left) * 4,
+            std::memcpy(m_backBuffer.scanLine(plot.top + y) + static_cast<size_t>(plot.left) * 4,
                         m_plotLayer.constScanLine(y), rowBytes);
     }
 
@@ -225,6 +385,14 @@ void CWaveWnd::RenderWaves()
                                        m_plotRect, DrawListenerContext);
         painter.restore();
     }
+    painter.end();
+    // Labels lie above everything in the plot (the shading beyond the range included), so what
+    // they are read against is what is drawn under them.
+    // A wave that moved behind a label since the layer was made may call for another plate.
+    for (size_t i = 0; i < m_labelBoxes.size() && !labelsChanged; ++i)
+        labelsChanged = PlateBehind(i) != m_labelPlates[i];
+    if (labelsChanged) RebuildLabelLayer();
+    CompositeLabelLayer();
 }
 
 void CWaveWnd::PaintDirtyBands()
@@ -234,21 +402,25 @@ void CWaveWnd::PaintDirtyBands()
     for (int b = 0; b < kBandCount; ++b) {
         if (!m_bandDirty[b]) continue;
         m_bandDirty[b] = false;
+        m_tickBoxes[b].clear();
         if (m_bandRects[b].IsEmpty()) continue;
-        painter.fillRect(m_bandRects[b].ToQRect(), QColor::fromRgb(PixelColorToArgb(BackColor)));
-        Axis(b).Draw(painter);
+        FillDeviceRect(m_backBuffer, DeviceRect(m_bandRects[b]), PixelColorToArgb(BackColor));
+        const uint32_t colour = ColorRefToArgb(Axis(b).TextColor);
+        for (const WaveRect& box : Axis(b).Draw(painter)) m_tickBoxes[b].push_back({box, colour, false, {}});
     }
 }
 
 void CWaveWnd::paintEvent(QPaintEvent*)
 {
+    if (!qFuzzyCompare(devicePixelRatioF(), m_pixelRatio)) RecreateBuffers();
     QPainter screen(this);
     if (m_backBuffer.isNull()) {
         screen.fillRect(rect(), QColor::fromRgb(PixelColorToArgb(BackColor)));
         return;
     }
-    if (m_plotLayerDirty.exchange(false)) RebuildPlotLayer();
-    RenderWaves();
+    const bool layerChanged = m_plotLayerDirty.exchange(false);
+    if (layerChanged) RebuildPlotLayer();
+    RenderWaves(layerChanged);
     PaintDirtyBands();
     screen.drawImage(0, 0, m_backBuffer);
     screen.end();

@@ -13,20 +13,31 @@ std::vector<std::string> Texts(const CCoordinate& axis)
     return texts;
 }
 
-TEST(ChartsCoordinate, TickValuesRoundHalvesAwayFromZero)
+// A tick between round values shows the decimals it needs (up to three), never a rounded number.
+TEST(ChartsCoordinate, TicksShowTheDecimalsTheirPositionsNeed)
 {
-    CCoordinate x;
-    x.SetFont(8, 0xffffff, 0);
-    x.Min = 0;
-    x.Max = 11.2;
-    EXPECT_EQ(Texts(x), (std::vector<std::string>{"0", "3", "6", "8", "11"}));
-
-    CCoordinate y;
-    y.Vertical = 1;
-    y.SetFont(8, 0xffffff, 0);
-    y.Min = -32767;
-    y.Max = 32767;
-    EXPECT_EQ(Texts(y), (std::vector<std::string>{"32767", "16384", "0", "-16384", "-32767"}));
+    const struct {
+        int vertical, decimals, ticks;
+        double min, max;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {0, 0, 5, 0, 11.2, {"0.0", "2.8", "5.6", "8.4", "11.2"}},
+        {1, 0, 5, 0, 11.2, {"11.2", "8.4", "5.6", "2.8", "0.0"}},
+        {1, 0, 5, -32767, 32767, {"32767.0", "16383.5", "0.0", "-16383.5", "-32767.0"}},
+        {1, 0, 5, 0, 100, {"100", "75", "50", "25", "0"}},
+        {0, 0, 5, 12, 1, {"12.00", "9.25", "6.50", "3.75", "1.00"}},  // a zoomed time axis
+        {0, 0, 4, 0, 1, {"0.000", "0.333", "0.667", "1.000"}},         // thirds: three decimals
+        {0, 2, 3, 0, 10, {"0.00", "5.00", "10.00"}},                   // more asked than needed
+    };
+    for (const auto& c : cases) {
+        CCoordinate axis;
+        axis.Vertical = c.vertical;
+        axis.SetFont(8, 0xffffff, c.decimals);
+        axis.TickCount = c.ticks;
+        axis.Min = c.min;
+        axis.Max = c.max;
+        EXPECT_EQ(Texts(axis), c.expected) << c.min << ".." << c.max;
+    }
 
     CCoordinate metres;
     metres.SetFont(8, 0xffffff, 1);

@@ -69,22 +69,36 @@ TEST_F(ChartsWaveWnd, ThickLineAtBottomKeepsClearFromPlotEdge)
     EXPECT_EQ(image.pixel(kRight - 1, 96), kPlotRed);
 }
 
-TEST_F(ChartsWaveWnd, HigherLabelIdIsDrawnOnTop)
+// Labels are placed in id order; one that would cover a label placed before it moves below it
+// (above it when it sits at the bottom), so both stay readable.
+TEST_F(ChartsWaveWnd, LabelsPlacedInIdOrderMoveOffEachOther)
 {
-    const WaveRect box{kLeft, 0, kRight, 60};
-    chart.SetLabel(3, "MMMM", 20, 0xffff0000, CWaveWnd::AlignNear, CWaveWnd::AlignNear, &box);
-    chart.SetLabel(2, "MMMM", 20, 0xff0000ff, CWaveWnd::AlignNear, CWaveWnd::AlignNear, &box);
+    const WaveRect box{kLeft, 0, kRight, 100};
+    chart.SetLabel(3, "MMMM", 12, 0xffff0000, CWaveWnd::AlignNear, CWaveWnd::AlignNear, &box);
+    chart.SetLabel(2, "MMMM", 12, 0xff0000ff, CWaveWnd::AlignNear, CWaveWnd::AlignNear, &box);
+    chart.SetLabel(4, "WW", 12, 0xff00ff00, CWaveWnd::AlignFar, CWaveWnd::AlignFar, &box);
+    chart.SetLabel(5, "WW", 12, 0xffffff00, CWaveWnd::AlignFar, CWaveWnd::AlignFar, &box);
     const QImage image = Render();
+    std::vector<CWaveWnd::TextBox> labels;
+    for (const CWaveWnd::TextBox& b : chart.GetTextBoxes())
+        if (b.onPlot) labels.push_back(b);
+    ASSERT_EQ(labels.size(), 4u);
+    EXPECT_EQ(labels[0].argb, 0xff0000ffu) << "id 2 is placed first";
+    EXPECT_GT(labels[1].rect.top, labels[0].rect.top);
+    EXPECT_LT(labels[3].rect.bottom, labels[2].rect.bottom) << "the second bottom label moves up";
+    for (size_t i = 0; i < labels.size(); ++i)
+        for (size_t j = i + 1; j < labels.size(); ++j)
+            EXPECT_TRUE(labels[i].rect.BoundedBy(labels[j].rect).IsEmpty()) << i << " and " << j;
     int red = 0, blue = 0;
-    for (int y = 0; y < 60; ++y)
+    for (int y = 0; y < 100; ++y)
         for (int x = kLeft; x < kRight; ++x) {
             const QColor c = image.pixelColor(x, y);
-            if (c.red() > 200 && c.blue() < 50) ++red;
+            if (c.red() > 200 && c.blue() < 50 && c.green() < 50) ++red;
             if (c.blue() > 200 && c.red() < 50) ++blue;
         }
     EXPECT_GT(red, 20);
-    EXPECT_EQ(blue, 0);
-    EXPECT_EQ(chart.GetLabelTexts(), (std::vector<std::string>{"MMMM", "MMMM"}));
+    EXPECT_GT(blue, 20);
+    EXPECT_EQ(chart.GetLabelTexts(), (std::vector<std::string>{"MMMM", "MMMM", "WW", "WW"}));
 }
 
 TEST_F(ChartsWaveWnd, AutoScaleFollowsDataWithZeroIncluded)
@@ -156,8 +170,9 @@ TEST_F(ChartsWaveWnd, ModelOperationsAndAxes)
     chart.MirrorX = 1;
     chart.SetXRange(0, 20);
     EXPECT_EQ(chart.XAxisFollowsSampleCount, 0);
-    EXPECT_EQ(chart.BottomAxis.TickText(0), "20");
-    EXPECT_EQ(chart.BottomAxis.TickText(chart.BottomAxis.TickCount - 1), "0");
+    // 22 ticks over 20: every tick but the ends between round values, so all print three decimals.
+    EXPECT_EQ(chart.BottomAxis.TickText(0), "20.000");
+    EXPECT_EQ(chart.BottomAxis.TickText(chart.BottomAxis.TickCount - 1), "0.000");
 
     chart.SetWaveStyle(5, 0xff123456, 2);  // beyond WaveCount: ignored
     EXPECT_EQ(chart.GetWaveLineWidth(5), 3);

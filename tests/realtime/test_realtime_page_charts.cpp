@@ -2,7 +2,9 @@
 // line over the presence bar, the motionless notice, and the tooltip texts.
 #include <QColor>
 
+#include "ChartContrast.h"
 #include "RealtimeCharts.h"
+#include "StringTable.h"
 #include "WaveWnd.h"
 #include "page_fixture.h"
 
@@ -53,11 +55,43 @@ TEST_F(RealtimePageTest, GatesBeyondTheMaximumRangeAreShaded) {
 
 class RealtimeRangeChartTest : public RealtimePageTest {
 protected:
-    RealtimeRangeChartTest() : RealtimePageTest([] {
+    explicit RealtimeRangeChartTest(double reportRate = 15.0) : RealtimePageTest([reportRate] {
         quenta_sim::SimConfig config = realtime_test::SimulatedLink::DefaultConfig();
-        config.reportRate = 15.0;
+        config.reportRate = reportRate;
         return config;
     }()) {}
+
+    // Boxes apart, inside the chart (labels inside the plot), and each text at 4.5:1 or more
+    // against the pixels just outside its glyphs' box.
+    static void CheckTexts(CWaveWnd* chart) {
+        const QImage image = Render(chart);
+        ASSERT_FALSE(image.isNull());
+        const std::vector<CWaveWnd::TextBox> boxes = chart->GetTextBoxes();
+        ASSERT_GE(boxes.size(), 5u);
+        const WaveRect whole{0, 0, chart->width(), chart->height()};
+        const WaveRect plot = chart->GetPlotRect();
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            const WaveRect& r = boxes[i].rect;
+            const std::string what = boxes[i].text.empty() ? "tick " + std::to_string(i) : boxes[i].text;
+            EXPECT_EQ(r.BoundedBy(boxes[i].onPlot ? plot : whole), r) << what << " leaves its area";
+            for (size_t j = i + 1; j < boxes.size(); ++j)
+                EXPECT_TRUE(r.BoundedBy(boxes[j].rect).IsEmpty()) << what << " meets box " << j;
+            double worst = 21.0;
+            const WaveRect ring{r.left - 1, r.top - 1, r.right + 1, r.bottom + 1};
+            for (int x = ring.left; x < ring.right; ++x)
+                for (int y : {ring.top, ring.bottom - 1}) worst = std::min(worst, Contrast(image, x, y, boxes[i].argb));
+            for (int y = ring.top; y < ring.bottom; ++y)
+                for (int x : {ring.left, ring.right - 1}) worst = std::min(worst, Contrast(image, x, y, boxes[i].argb));
+            EXPECT_GE(worst, kMinTextContrast) << what;
+        }
+    }
+    // Contrast of text colour argb with pixel (x, y); glyph pixels that overhang the box (of
+    // nearly the text's colour) and pixels off the image do not count.
+    static double Contrast(const QImage& image, int x, int y, uint32_t argb) {
+        if (x < 0 || y < 0 || x >= image.width() || y >= image.height()) return 21.0;
+        const double ratio = ContrastRatio(argb, image.pixel(x, y));
+        return ratio < 1.15 ? 21.0 : ratio;
+    }
 
     // Leftmost column of the range line in the plot, or -1.
     static int LeftmostGreen(const QImage& image, const WaveRect& plot) {
@@ -141,6 +175,50 @@ TEST_F(RealtimePageTest, TooltipsNameTheGateOrTheSecondAndTheValue) {
     for (const Case& c : cases)
         EXPECT_EQ(charts.GetTooltipText(c.wave, c.sample, 16, c.value, 0, 0, QPoint(), nullptr, c.context), c.text)
             << c.context << "/" << c.wave;
+}
+
+// Every text of the three charts keeps to its own box inside the chart, and reads at 4.5:1 or
+// better against what is behind it, whatever the history bar covers, with the flagged title
+// colour, with plot colours from the settings, in both languages, at two page sizes.
+// Quick reports, so the history fills in a second.
+class ChartTextsTest : public RealtimeRangeChartTest {
+protected:
+    ChartTextsTest() : RealtimeRangeChartTest(60.0) {}
+};
+
+TEST_F(ChartTextsTest, NeverMeetAndStayReadableOnEveryHistoryState) {
+    const struct {
+        const char* name;
+        std::map<std::string, std::string> settings;
+    } looks[] = {
+        {"defaults", {{"RadarDataFPS", "1"}}},
+        {"white plot, dark bar",
+         {{"RadarDataFPS", "1"}, {"DistanceWaveWnd_InactiveColor", "0xffffffff"},
+          {"DistanceWaveWnd_ActiveColor", "0xff404040"}, {"MotionWaveWnd_ActiveColor", "0xffffffff"}}},
+    };
+    for (const char* language : {"en-US", "zh-cn"})
+        for (const auto& look : looks)
+            for (const QSize size : {QSize(900, 600), QSize(620, 420)})
+                for (const uint8_t state : {uint8_t(0x01), uint8_t(0x11)}) {
+                    SetUiLanguage(language);
+                    link.Sensor().setReport(MakeReport(state, 500));  // the line runs through the middle
+                    CObjectInfoDlg& p = MakePage(look.settings);
+                    p.resize(size);
+                    p.show();
+                    // No history yet (but for the first report or two), the bar over the right
+                    // half, the bar over everything.
+                    for (const int filled : {0, 30, 60}) {
+                        SCOPED_TRACE(std::string(language) + ", " + look.name + ", " +
+                                     std::to_string(size.width()) + ", state " + std::to_string(state) +
+                                     ", history " + std::to_string(filled));
+                        ASSERT_TRUE(Pump([&] { return p.History().FillCount() >= filled; }, 20000));
+                        for (int id : {CObjectInfoDlg::IDC_MOTION_CHART, CObjectInfoDlg::IDC_MOTIONLESS_CHART,
+                                       CObjectInfoDlg::IDC_RANGE_CHART})
+                            CheckTexts(p.Chart(id));
+                    }
+                    page.reset();
+                }
+    SetUiLanguage("en-US");
 }
 
 }  // namespace

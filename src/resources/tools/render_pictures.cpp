@@ -1,4 +1,5 @@
-// Renders the picture sources (SVG) into the PNG files that are embedded: render_pictures in.svg out.png ...
+// Renders the picture sources (SVG) into the PNG files that are embedded, at twice their size:
+// render_pictures in.svg out.png ...
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -18,7 +19,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "cannot read %s\n", argv[i]);
             return 1;
         }
-        QImage image(renderer.defaultSize(), QImage::Format_ARGB32);
+        // Twice the drawing's own size, so the pictures stay sharp on screens of two device pixels
+        // per point; the controls stretch them to their size anyway.
+        QImage image(renderer.defaultSize() * 2, QImage::Format_ARGB32);
         image.fill(Qt::transparent);
         QPainter painter(&image);
         renderer.render(&painter);

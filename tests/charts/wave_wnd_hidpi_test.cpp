@@ -1,0 +1,103 @@
+// The chart on a screen of QUENTA_TEST_SCALE device pixels per client pixel (2, or a fractional
+// 1.5): its buffers are made at the device's resolution, so a line is as sharp as at ratio 1,
+// only more device rows thick, and the axis band meets the plot without a seam.
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "WaveWnd.h"
+
+namespace {
+
+constexpr double kRatio = QUENTA_TEST_SCALE;
+constexpr QRgb kPlot = qRgb(0, 0, 0);
+constexpr QRgb kLine = qRgb(0, 255, 0);
+
+class ChartAtDeviceRatio : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        chart.resize(200, 120);
+        chart.BackColor = 0x2A323C;
+        chart.PlotBackColor = 0;  // black
+        chart.LeftBandVisible = 1;
+        chart.LeftBandWidth = 41;  // an odd width: its edge falls between device pixels at 1.5
+        chart.BottomBandVisible = 1;
+        chart.BottomBandHeight = 20;
+        chart.SetYAxisFont(8);
+        chart.SetXAxisFont(8, 0);
+        chart.SetWaveCount(1);
+        chart.SetWaveStyle(0, 0xff00ff00, 3);
+        chart.SetValueRange(0, 100);
+        chart.SetSampleCount(16);
+        chart.SetWholeFrames(1);
+        chart.show();
+        chart.InitWindow();
+    }
+    QImage Render()
+    {
+        const QImage image = chart.grab().toImage();
+        EXPECT_DOUBLE_EQ(image.devicePixelRatio(), kRatio);
+        return image.convertToFormat(QImage::Format_RGB32);
+    }
+    CWaveWnd chart;
+};
+
+TEST_F(ChartAtDeviceRatio, BuffersHaveTheDevicesPixels)
+{
+    ASSERT_DOUBLE_EQ(chart.devicePixelRatioF(), kRatio) << "run with QT_SCALE_FACTOR";
+    Render();
+    EXPECT_DOUBLE_EQ(chart.PixelRatio(), kRatio);
+    EXPECT_EQ(chart.BackBuffer().width(), std::lround(200 * kRatio));
+    EXPECT_EQ(chart.BackBuffer().height(), std::lround(120 * kRatio));
+}
+
+// A flat wave of width 3: at ratio 1 it covers 3 rows of pure colour with no blended row; here
+// it covers 3 x ratio rows, still pure, with no blended row above or below it.
+TEST_F(ChartAtDeviceRatio, LinesAreAsSharpAsAtRatioOne)
+{
+    std::vector<double> samples(16, 50.0);
+    chart.GetWaveBuffer(0)->AppendSamples(samples.data(), 16);
+    const QImage image = Render();
+    const int x = std::lround(120 * kRatio);  // a device column in the middle of the plot
+    int lineRows = 0, blendedRows = 0;
+    for (int y = 0; y < std::lround(100 * kRatio); ++y) {
+        const QRgb c = image.pixel(x, y) | 0xff000000u;
+        if (c == kLine)
+            ++lineRows;
+        else if (c != kPlot)
+            ++blendedRows;
+    }
+    EXPECT_EQ(blendedRows, 0) << "a line scaled up from fewer pixels has blurred edges";
+    EXPECT_NEAR(lineRows, 3 * kRatio, 1.0);
+}
+
+// The left band's fill and the plot layer meet at one device column, whatever the rounding.
+TEST_F(ChartAtDeviceRatio, BandAndPlotMeetWithoutASeam)
+{
+    const QImage image = Render();
+    const int y = std::lround(60 * kRatio);
+    const QRgb band = qRgb(0x2A, 0x32, 0x3C);
+    int edge = -1;
+    for (int x = 0; x < image.width(); ++x)
+        if ((image.pixel(x, y) | 0xff000000u) == kPlot) {
+            edge = x;
+            break;
+        }
+    ASSERT_GT(edge, 0);
+    EXPECT_EQ(edge, std::lround(41 * kRatio));
+    EXPECT_EQ(image.pixel(edge - 1, y) | 0xff000000u, band);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_SCALE_FACTOR", QByteArray::number(kRatio));
+    testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
