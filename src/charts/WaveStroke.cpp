@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPen>
+#include <QTransform>
 
 #include <algorithm>
 #include <climits>
@@ -135,6 +136,25 @@ bool RasterizeMonotonePolyline(QImage& image, const WaveRect& clip, const std::v
         }
     }
     return true;
+}
+
+void DrawDeviceWavePolyline(QPainter& painter, QImage& image, const WaveRect& deviceClip,
+                            const std::vector<QPoint>& devicePoints, uint32_t argb, int deviceWidth)
+{
+    if (devicePoints.empty()) return;
+    if (deviceWidth > 1 && RasterizeMonotonePolyline(image, deviceClip, devicePoints, argb, deviceWidth)) return;
+    const double ratio = image.devicePixelRatio();
+    painter.save();
+    painter.setWorldTransform(QTransform::fromScale(1.0 / ratio, 1.0 / ratio));
+    painter.setClipRect(deviceClip.ToQRect());
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    QPen pen(QColor::fromRgba(argb));
+    pen.setWidth(deviceWidth);
+    pen.setJoinStyle(Qt::RoundJoin);
+    pen.setCapStyle(Qt::FlatCap);
+    painter.setPen(pen);
+    painter.drawPolyline(devicePoints.data(), static_cast<int>(devicePoints.size()));
+    painter.restore();
 }
 
 void DrawWavePolyline(QPainter& painter, QImage& image, const WaveRect& clip, const std::vector<QPoint>& points,

@@ -19,6 +19,11 @@ class QPainter;
 void DrawWavePolyline(QPainter& painter, QImage& image, const WaveRect& clip, const std::vector<QPoint>& points,
                       uint32_t argb, int lineWidth);
 
+// The same for points and clip already in the image's device pixels (a buffer with a device pixel
+// ratio other than 1), with a pen of deviceWidth device pixels.
+void DrawDeviceWavePolyline(QPainter& painter, QImage& image, const WaveRect& deviceClip,
+                            const std::vector<QPoint>& devicePoints, uint32_t argb, int deviceWidth);
+
 // The column rasteriser alone; false (nothing drawn) when the points do not run in one
 // direction along x, all lie in one column, or the image is not Format_RGB32.
 bool RasterizeMonotonePolyline(QImage& image, const WaveRect& clip, const std::vector<QPoint>& points, uint32_t argb,

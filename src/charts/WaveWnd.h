@@ -172,7 +172,8 @@ private:
         int LineWidth = 3;
         uint32_t Color = 0;
         CWaveBuffer Buffer;
-        std::vector<QPoint> Points;
+        std::vector<QPoint> Points;        // client pixels, as the draw listener sees them
+        std::vector<QPoint> DevicePoints;  // the same at the buffer's device pixels (ratio != 1)
     };
     struct LabelRecord {
         uint64_t id = 0;

@@ -330,12 +330,19 @@ void CWaveWnd::CompositeLabelLayer()
 
 void CWaveWnd::RenderWaves(bool labelsChanged)
 {
+    // Beyond a ratio of 1 the polylines are built at the device's pixels, so a line sits as
+    // finely as the screen can show it; the listener still sees client pixels.
+    const bool devicePixels = m_pixelRatio != 1.0;
+    const WaveRect devicePlot = DeviceRect(m_plotRect);
+    auto deviceWidth = [this](int lineWidth) { return std::max(1, NearestInt(std::max(lineWidth, 1) * m_pixelRatio)); };
     double lo = 0.0, hi = 0.0;
     for (int i = 0; i < m_waveCount; ++i) {
         WaveRecord& wave = (*m_waves)[i];
         wave.Points.clear();
+        wave.DevicePoints.clear();
         double waveMin = 0.0, waveMax = 0.0;
-        wave.Buffer.BuildPolyline(m_plotRect, m_displayMin, m_displayMax, wave.Points, waveMin, waveMax);
+        wave.Buffer.BuildPolyline(devicePixels ? devicePlot : m_plotRect, m_displayMin, m_displayMax,
+                                  devicePixels ? wave.DevicePoints : wave.Points, waveMin, waveMax);
         if (ValueAutoScale) {
             lo = std::min(lo, waveMin);
             hi = std::max(hi, waveMax);
@@ -343,7 +350,14 @@ void CWaveWnd::RenderWaves(bool labelsChanged)
     }
     for (int i = 0; i < m_waveCount; ++i) {
         WaveRecord& wave = (*m_waves)[i];
-        FitPointsToPlot(wave.Points, m_plotRect, MirrorX != 0, wave.LineWidth);
+        if (!devicePixels) {
+            FitPointsToPlot(wave.Points, m_plotRect, MirrorX != 0, wave.LineWidth);
+            continue;
+        }
+        FitPointsToPlot(wave.DevicePoints, devicePlot, MirrorX != 0, deviceWidth(wave.LineWidth));
+        wave.Points.reserve(wave.DevicePoints.size());
+        for (const QPoint& p : wave.DevicePoints)
+            wave.Points.emplace_back(NearestInt(p.x() / m_pixelRatio), NearestInt(p.y() / m_pixelRatio));
     }
     if (ValueAutoScale && AutoScaleRange(lo, hi, m_displayMin, m_displayMax)) {
         SetYAxesRange(m_displayMin, m_displayMax);
@@ -368,6 +382,7 @@ void CWaveWnd::RenderWaves(bool labelsChanged)
     for (int i = 0; i < m_waveCount; ++i) {
         WaveRecord& wave = (*m_waves)[i];
         int drawn = 0;
+        const std::vector<QPoint> offered = devicePixels && DrawListener != nullptr ? wave.Points : std::vector<QPoint>();
         if (DrawListener != nullptr) {
             painter.save();
             drawn = DrawListener->OnDrawWave(painter, m_backBuffer, pixels, m_clientWidth, m_clientHeight, stride,
@@ -375,7 +390,12 @@ void CWaveWnd::RenderWaves(bool labelsChanged)
                                              DrawListenerContext);
             painter.restore();
         }
-        if (!drawn)
+        if (drawn) continue;
+        // Points the listener left as they were are drawn at the device's resolution.
+        if (devicePixels && (DrawListener == nullptr || offered == wave.Points))
+            DrawDeviceWavePolyline(painter, m_backBuffer, devicePlot, wave.DevicePoints, WaveColorToArgb(wave.Color),
+                                   deviceWidth(wave.LineWidth));
+        else
             DrawWavePolyline(painter, m_backBuffer, m_plotRect, wave.Points, WaveColorToArgb(wave.Color),
                              wave.LineWidth);
     }

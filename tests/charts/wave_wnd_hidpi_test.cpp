@@ -74,6 +74,36 @@ TEST_F(ChartAtDeviceRatio, LinesAreAsSharpAsAtRatioOne)
     EXPECT_NEAR(lineRows, 3 * kRatio, 1.0);
 }
 
+// Two flat waves one device pixel apart in value land one device row apart: the polylines are
+// built at the device's pixels, not at client pixels scaled up (which would put them on the same
+// row or two device rows apart).
+TEST_F(ChartAtDeviceRatio, LinesSitAtTheDevicesResolution)
+{
+    chart.SetWaveCount(2);
+    chart.SetWaveStyle(0, 0xff00ff00, 1);
+    chart.SetWaveStyle(1, 0xffff0000, 1);  // 0xAABBGGRR: blue
+    chart.SetSampleCount(17);  // a new count sets up both waves' buffers
+    chart.SetSampleCount(16);
+    chart.SetWholeFrames(1);
+    const WaveRect plot = chart.GetPlotRect();
+    const double valuePerDeviceRow = 100.0 / (plot.Height() * kRatio);
+    for (const double base : {40.0, 40.3, 55.55}) {
+        std::vector<double> upper(16, base), lower(16, base - valuePerDeviceRow);
+        chart.GetWaveBuffer(0)->AppendSamples(upper.data(), 16);
+        chart.GetWaveBuffer(1)->AppendSamples(lower.data(), 16);
+        const QImage image = Render();
+        const int x = std::lround(120 * kRatio);
+        int firstGreen = -1, firstBlue = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            const QRgb c = image.pixel(x, y) | 0xff000000u;
+            if (c == kLine && firstGreen < 0) firstGreen = y;
+            if (c == qRgb(0, 0, 255) && firstBlue < 0) firstBlue = y;
+        }
+        ASSERT_GE(firstGreen, 0) << base;
+        EXPECT_EQ(firstBlue - firstGreen, 1) << base;
+    }
+}
+
 // The left band's fill and the plot layer meet at one device column, whatever the rounding.
 TEST_F(ChartAtDeviceRatio, BandAndPlotMeetWithoutASeam)
 {

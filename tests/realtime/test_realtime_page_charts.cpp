@@ -211,7 +211,7 @@ TEST_F(ChartTextsTest, NeverMeetAndStayReadableOnEveryHistoryState) {
                         SCOPED_TRACE(std::string(language) + ", " + look.name + ", " +
                                      std::to_string(size.width()) + ", state " + std::to_string(state) +
                                      ", history " + std::to_string(filled));
-                        ASSERT_TRUE(Pump([&] { return p.History().FillCount() >= filled; }, 20000));
+                        ASSERT_TRUE(WaitUntil([&] { return p.History().FillCount() >= filled; }));
                         for (int id : {CObjectInfoDlg::IDC_MOTION_CHART, CObjectInfoDlg::IDC_MOTIONLESS_CHART,
                                        CObjectInfoDlg::IDC_RANGE_CHART})
                             CheckTexts(p.Chart(id));
