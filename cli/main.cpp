@@ -87,6 +87,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quenta-cli: unknown command '%s'; 'quenta-cli --help' lists them\n", args[0].c_str());
         return kExitUsage;
     }
+    // Every command reads --baud the same way: a whole number above 0, or nothing is opened.
+    if (const std::optional<std::string> baud = CliOption(args, "--baud")) {
+        const bool digits = !baud->empty() && baud->size() <= 8 && baud->find_first_not_of("0123456789") == std::string::npos;
+        if (!digits || std::stoul(*baud) == 0)
+            return CliFail(kExitUsage, "--baud takes a baud rate, a whole number above 0, not '%s'", baud->c_str());
+    }
     InstallCliInterruptHandlers();
     const int rc = command->run(CliArgs(args.begin() + long(consumed), args.end()));
     // A flash runs to its end whatever arrives (a sensor left half-flashed is worse): its success stands.

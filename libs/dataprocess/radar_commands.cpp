@@ -118,6 +118,7 @@ int Korvel_Interface_RadarDevice_Serial_OpenByPortNum(KORVEL_RADAR_DEVICE device
     if (!device) return 0;
     if (baud <= 0 || byteSize < 5 || byteSize > 8 || parity < 0 || parity > 4 || stopBits < 0 || stopBits > 2) {
         DbgOutputA(2, "Open serial port: bad settings (%d, %d, %d, %d).\r\n", baud, byteSize, parity, stopBits);
+        toLink(device)->setOpenError(RADAR_OPEN_FAILED);
         return 0;
     }
     RadarLink& link = *toLink(device);

@@ -176,6 +176,8 @@ TEST_F(Cli, FailuresSayWhatIsWrongAndExitNonzero) {
         {{"params", "set", Port(), "DetectRangeMax"}, 2, "not a parameter assignment"},
         {{"frobnicate"}, 2, "unknown command"},
         {{"frobnicate", "--help"}, 2, "unknown command"},
+        {{"info", Port(), "--baud", "fast"}, 2, "--baud takes a baud rate"},
+        {{"params", "get", Port(), "--baud=0"}, 2, "--baud takes a baud rate"},
     };
     for (const Case& c : cases) {
         const CliRun run = Run(c.args);
