@@ -203,13 +203,15 @@ int main(int argc, char** argv) {
         scanPeakRatio = (ResidentMiB("VmHWM:") - before) / (scan.ArrayBytes() / (1024.0 * 1024.0));
     }
 
-    // The first load into a page opened for it.
+    // The first load into a page opened for it. The page commits its arrays' memory when it sets
+    // up the slice, so its memory is also counted from before it was opened.
+    ResetPeakMemory();
+    const double beforePage = ResidentMiB("VmRSS:");
     auto page = std::make_unique<CBenchPage>();
     page->file = QString::fromStdString(path);
     page->resize(1240, 600);
     page->show();
     QApplication::processEvents();
-    ResetPeakMemory();
     const double baseline = ResidentMiB("VmRSS:");
     const double firstLoad = LoadSeconds(*page);
     const double peak = ResidentMiB("VmHWM:");
@@ -250,10 +252,12 @@ int main(int argc, char** argv) {
     std::printf("navigate_repaint_ms_p95_4x: %.2f\n", longZoomedP95);
     std::printf("navigate_p95_ratio_4x: %.3f\n", longZoomedP95 / zoomedP95);
     std::printf("arrays_mb: %.1f\n", arrays);
+    std::printf("memory_before_page_mb: %.1f\n", beforePage);
     std::printf("page_memory_before_load_mb: %.1f\n", baseline);
     std::printf("page_peak_memory_mb: %.1f\n", peak);
     std::printf("peak_memory_ratio: %.3f\n", scanPeakRatio);
     std::printf("gui_peak_memory_ratio: %.3f\n", (peak - baseline) / arrays);
+    std::printf("gui_peak_memory_vs_arrays_from_before_page: %.3f\n", (peak - beforePage) / arrays);
     std::fflush(stdout);
     SetProgramPathOverride("");
     return 0;

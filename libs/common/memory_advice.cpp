@@ -12,3 +12,13 @@ void AdviseHugePages(void* block, size_t bytes) {
     (void)bytes;
 #endif
 }
+
+bool PrefaultPages(void* block, size_t bytes) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    return madvise(block, bytes, MADV_POPULATE_WRITE) == 0;
+#else
+    (void)block;
+    (void)bytes;
+    return false;
+#endif
+}

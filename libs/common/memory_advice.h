@@ -7,3 +7,8 @@
 // instead of tens of thousands the first time it is written. A hint only; nothing changes where
 // it is not supported.
 void AdviseHugePages(void* block, size_t bytes);
+
+// Makes the system back the whole block with memory now, without writing to it (its contents stay
+// whatever they are), so that later writes take no page faults. May run on one thread while
+// others write the block. False where the system cannot do it; nothing has changed then.
+bool PrefaultPages(void* block, size_t bytes);

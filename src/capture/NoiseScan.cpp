@@ -66,7 +66,15 @@ constexpr size_t kHugePage = 2 << 20;
 constexpr size_t kLargeArrays = 16 * kHugePage;
 }  // namespace
 
-CNoiseScan::~CNoiseScan() { Drain(); }
+CNoiseScan::~CNoiseScan() {
+    Drain();
+    JoinPrefault();
+}
+
+void CNoiseScan::JoinPrefault() {
+    if (m_prefault.joinable())
+        m_prefault.join();
+}
 
 bool CNoiseScan::Resize(int sliceLength) {
     if (sliceLength < 0)
@@ -74,6 +82,7 @@ bool CNoiseScan::Resize(int sliceLength) {
     if (sliceLength == m_length && (m_data || sliceLength == 0))
         return true;
     Drain();
+    JoinPrefault();
     // Readers drawing from the arrays hold the lock: they see either the old arrays or the new.
     const std::lock_guard<std::mutex> lock(m_mutex);
     m_fileGeneration.fetch_add(1, std::memory_order_relaxed);
@@ -83,18 +92,25 @@ bool CNoiseScan::Resize(int sliceLength) {
     m_frameCount.store(0, std::memory_order_release);
     if (sliceLength == 0)
         return true;
-    // Nothing is read before it is written (see the header), so the memory is not cleared; its
-    // pages are only touched as frames arrive. Aligned to a cache line for the block writes.
-    // Arrays of many megabytes (a day's slice is 160 MB) ask for large pages, so that a first load
-    // does not spend its time in tens of thousands of page faults.
+    // Nothing is read before it is written (see the header), so the memory is not cleared.
+    // Aligned to a cache line for the block writes; arrays of many megabytes (a day's slice is
+    // 160 MB) ask for large pages and are committed at once (below), so that a first load does
+    // not spend its time in tens of thousands of page faults.
     const size_t needed = size_t(sliceLength) * kSeriesCount * sizeof(double);
     const size_t align = needed >= kLargeArrays ? kHugePage : 64;
     const size_t bytes = (needed + align - 1) / align * align;
     m_data.reset(static_cast<double*>(std::aligned_alloc(align, bytes)));
     if (!m_data)
         return false;
-    if (align == kHugePage)
+    if (align == kHugePage) {
         AdviseHugePages(m_data.get(), bytes);
+        // The system commits the pages without writing them, so the writer may store frames
+        // meanwhile; a system that cannot leaves the writer's stores to fault them in.
+        try {
+            m_prefault = std::thread([block = m_data.get(), bytes] { PrefaultPages(block, bytes); });
+        } catch (const std::system_error&) {
+        }
+    }
     m_length = sliceLength;
     m_alignedSeries = (size_t(sliceLength) * sizeof(double)) % 64 == 0;
     return true;

@@ -119,6 +119,10 @@ private:
     int m_filled = 0;      // writer: frames in it
     int m_accepted = 0;    // writer: frames taken since the file began
     std::thread m_helper;
+    // Commits the pages of large arrays as soon as they are allocated, while the page sets up and
+    // the user chooses a file, so that a first load does not spend its time in page faults.
+    std::thread m_prefault;
+    void JoinPrefault();
     bool m_publishEachFrame = true;
     bool m_alignedSeries = false;  // every array starts on a cache line
     std::atomic<int> m_frameCount{0};
