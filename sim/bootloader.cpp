@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "LittleEndian.h"
 #include "SimProcedures.h"
 #include "sim_procedure_knobs.h"
 
@@ -25,12 +26,13 @@ enum : uint32_t {
     kWhyBadInfo = 0x37,
 };
 
-uint32_t Le32(const Bytes& bytes, size_t at) {
-    return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
-           uint32_t(bytes[at + 3]) << 24;
-}
+uint32_t Le32(const Bytes& bytes, size_t at) { return LeReader(bytes).U32At(at); }
 
-Bytes Value(uint32_t value) { return {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)}; }
+Bytes Value(uint32_t value) {
+    Bytes bytes;
+    LeWriter(bytes).U32(value);
+    return bytes;
+}
 
 uint32_t ByteSum(const uint8_t* data, size_t size) {
     uint32_t sum = 0;

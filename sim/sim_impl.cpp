@@ -330,7 +330,8 @@ void SimulatedSensor::Impl::ack(uint16_t requestWord, uint16_t status, const Byt
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     const Faults& faults = m_config.faults;
     if (faults.silent || faults.ignoredWords.count(requestWord)) return;
-    Bytes body{uint8_t(status), uint8_t(status >> 8)};
+    Bytes body;
+    put16(body, status);
     body.insert(body.end(), data.begin(), data.end());
     if (faults.malformedAckWords.count(requestWord)) body.pop_back();
     auto late = faults.lateAckMs.find(requestWord);

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <thread>
 
+#include "FrameTags.h"
+#include "LittleEndian.h"
 #include "SimulatedSensor.h"
 
 namespace quenta_sim {
@@ -15,19 +17,11 @@ using Clock = std::chrono::steady_clock;
 
 constexpr uint16_t kAckFlag = 0x0100;
 
-// Little-endian fields.
-inline void put16(Bytes& out, uint16_t v) {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-inline void put32(Bytes& out, uint32_t v) {
-    put16(out, uint16_t(v));
-    put16(out, uint16_t(v >> 16));
-}
-inline uint16_t read16(const Bytes& b, size_t at) { return uint16_t(b[at] | (b[at + 1] << 8)); }
-inline uint32_t read32(const Bytes& b, size_t at) {
-    return uint32_t(read16(b, at)) | (uint32_t(read16(b, at + 2)) << 16);
-}
+// Little-endian fields appended to out, or read at an offset (0 past the end).
+inline void put16(Bytes& out, uint16_t v) { LeWriter(out).U16(v); }
+inline void put32(Bytes& out, uint32_t v) { LeWriter(out).U32(v); }
+inline uint16_t read16(const Bytes& b, size_t at) { return LeReader(b).U16At(at); }
+inline uint32_t read32(const Bytes& b, size_t at) { return LeReader(b).U32At(at); }
 constexpr uint16_t kStatusRefused = 0x0001;
 
 // Cuts host requests out of the received bytes; anything that is not a whole command frame

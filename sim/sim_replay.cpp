@@ -11,10 +11,7 @@
 namespace quenta_sim {
 namespace {
 
-constexpr uint8_t kHeader[4] = {0xF4, 0xF3, 0xF2, 0xF1};
-constexpr uint8_t kTailer[4] = {0xF8, 0xF7, 0xF6, 0xF5};
 constexpr size_t kEngineeringLength = 131;
-constexpr size_t kFrameOverhead = 10;  // header, length, tailer
 
 }  // namespace
 
@@ -22,14 +19,14 @@ ReplayRecording replayFromBytes(const Bytes& stream) {
     ReplayRecording recording;
     size_t at = 0;
     while (at + kFrameOverhead <= stream.size()) {
-        if (std::memcmp(&stream[at], kHeader, 4) != 0) {
+        if (std::memcmp(&stream[at], kReportHeader, 4) != 0) {
             ++at;
             continue;
         }
         const size_t length = read16(stream, at + 4);
         const size_t size = length + kFrameOverhead;
         if (at + size > stream.size()) break;  // cut off by the end of the recording
-        if (std::memcmp(&stream[at + 6 + length], kTailer, 4) != 0) {
+        if (std::memcmp(&stream[at + 6 + length], kReportTailer, 4) != 0) {
             ++at;  // not a frame after all: resynchronise on the next header
             continue;
         }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common_unzip.h"
+#include "LittleEndian.h"
 
 namespace fs = std::filesystem;
 
@@ -74,18 +75,20 @@ public:
         uint64_t eocd = 0;
         if (!FindEndRecord(tail, eocd))
             return false;
-        uint64_t entries = Le(tail, eocd + 10, 2);
-        uint64_t directoryOffset = Le(tail, eocd + 16, 4);
+        LeReader end(tail);
+        uint64_t entries = end.U16At(eocd + 10);
+        uint64_t directoryOffset = end.U32At(eocd + 16);
         if ((entries == 0xFFFF || directoryOffset == 0xFFFFFFFF) &&
             !ReadZip64(in, tail, eocd, entries, directoryOffset))
             return false;
         in.seekg(std::streamoff(directoryOffset));
         for (uint64_t i = 0; i < entries; ++i) {
             std::vector<uint8_t> header(46);
-            if (!in.read(reinterpret_cast<char*>(header.data()), 46) || Le(header, 0, 4) != 0x02014b50)
+            LeReader entry(header);
+            if (!in.read(reinterpret_cast<char*>(header.data()), 46) || entry.U32At(0) != 0x02014b50)
                 return false;
-            const uint64_t nameLength = Le(header, 28, 2);
-            const uint64_t skip = Le(header, 30, 2) + Le(header, 32, 2);
+            const uint64_t nameLength = entry.U16At(28);
+            const uint64_t skip = entry.U16At(30) + entry.U16At(32);
             std::string name(nameLength, '\0');
             if (!in.read(name.data(), std::streamsize(nameLength)))
                 return false;
@@ -96,17 +99,11 @@ public:
     }
 
 private:
-    static uint64_t Le(const std::vector<uint8_t>& bytes, uint64_t at, int count) {
-        uint64_t value = 0;
-        for (int i = count - 1; i >= 0; --i)
-            value = (value << 8) | (at + uint64_t(i) < bytes.size() ? bytes[at + uint64_t(i)] : 0);
-        return value;
-    }
     static bool FindEndRecord(const std::vector<uint8_t>& tail, uint64_t& at) {
         if (tail.size() < 22)
             return false;
         for (uint64_t i = tail.size() - 22 + 1; i-- > 0;)
-            if (Le(tail, i, 4) == 0x06054b50 && i + 22 + Le(tail, i + 20, 2) == tail.size()) {
+            if (LeReader end(tail); end.U32At(i) == 0x06054b50 && i + 22 + end.U16At(i + 20) == tail.size()) {
                 at = i;
                 return true;
             }
@@ -114,14 +111,16 @@ private:
     }
     static bool ReadZip64(std::ifstream& in, const std::vector<uint8_t>& tail, uint64_t eocd,
                           uint64_t& entries, uint64_t& directoryOffset) {
-        if (eocd < 20 || Le(tail, eocd - 20, 4) != 0x07064b50)
+        LeReader locator(tail);
+        if (eocd < 20 || locator.U32At(eocd - 20) != 0x07064b50)
             return false;
         std::vector<uint8_t> record(56);
-        in.seekg(std::streamoff(Le(tail, eocd - 20 + 8, 8)));
-        if (!in.read(reinterpret_cast<char*>(record.data()), 56) || Le(record, 0, 4) != 0x06064b50)
+        LeReader fields(record);
+        in.seekg(std::streamoff(locator.U64At(eocd - 20 + 8)));
+        if (!in.read(reinterpret_cast<char*>(record.data()), 56) || fields.U32At(0) != 0x06064b50)
             return false;
-        entries = Le(record, 32, 8);
-        directoryOffset = Le(record, 48, 8);
+        entries = fields.U64At(32);
+        directoryOffset = fields.U64At(48);
         return true;
     }
 };

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "Korvel_DataProcess.h"
+#include "LittleEndian.h"
 #include "RadarLink.h"
 
 using korvel_link::Bytes;
@@ -24,18 +25,6 @@ constexpr int kOpenRetryIntervalMs = 150;
 
 RadarLink* toLink(KORVEL_RADAR_DEVICE device) { return static_cast<RadarLink*>(device); }
 
-uint16_t read16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-
-void put16(Bytes& out, uint16_t v) {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-
-void put32(Bytes& out, uint32_t v) {
-    put16(out, uint16_t(v));
-    put16(out, uint16_t(v >> 16));
-}
-
 // A request whose acknowledgement carries nothing the caller needs beyond its status: the
 // link's own status when no acknowledgement came, else the sensor's.
 uint16_t requestStatus(RadarLink& link, uint16_t word, const Bytes& payload, int timeoutMs, Bytes* ack = nullptr) {
@@ -56,16 +45,19 @@ bool requestAccepted(RadarLink& link, uint16_t word, const Bytes& payload, int t
 // Acknowledgement data: status, u16 n, n bytes of text.
 bool readText(RadarLink& link, uint16_t word, int timeoutMs, std::string& out) {
     Bytes ack;
-    if (!requestAccepted(link, word, {}, timeoutMs, &ack) || ack.size() < 4) return false;
-    const size_t n = read16(ack.data() + 2);
-    if (ack.size() < 4 + n) return false;
-    out.assign(reinterpret_cast<const char*>(ack.data() + 4), n);
+    if (!requestAccepted(link, word, {}, timeoutMs, &ack)) return false;
+    LeReader fields(ack);
+    fields.Skip(2);
+    const size_t n = fields.U16();
+    const uint8_t* text = fields.Bytes(n);
+    if (!text) return false;
+    out.assign(reinterpret_cast<const char*>(text), n);
     return true;
 }
 
 uint16_t enterCommandMode(RadarLink& link, int protocolVersion, int timeoutMs, int retryIntervalMs) {
     Bytes payload;
-    put16(payload, uint16_t(protocolVersion));
+    LeWriter(payload).U16(uint16_t(protocolVersion));
     const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
     do {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -74,10 +66,14 @@ uint16_t enterCommandMode(RadarLink& link, int protocolVersion, int timeoutMs, i
         const uint16_t rc = link.request(kEnterCommandMode, payload.data(), uint32_t(payload.size()), std::max(0, wait), ack);
         if (rc == RADAR_STATUS_OK) {
             // status, protocol version, write-buffer maximum
-            if (ack.size() < 2) return RADAR_STATUS_BAD_ACK;
-            if (const uint16_t status = read16(ack.data())) return status;
-            if (ack.size() < 6) return RADAR_STATUS_BAD_ACK;
-            if (const uint16_t maxSize = read16(ack.data() + 4)) link.setWriteBufferMax(maxSize);
+            LeReader fields(ack);
+            const uint16_t status = fields.U16();
+            if (!fields.Ok()) return RADAR_STATUS_BAD_ACK;
+            if (status) return status;
+            fields.Skip(2);
+            const uint16_t maxSize = fields.U16();
+            if (!fields.Ok()) return RADAR_STATUS_BAD_ACK;
+            if (maxSize) link.setWriteBufferMax(maxSize);
             return RADAR_STATUS_OK;
         }
         if (rc != RADAR_STATUS_ACK_TIMEOUT) return rc;
@@ -93,8 +89,9 @@ int setMode(KORVEL_RADAR_DEVICE device, uint32_t mode) {
 }  // namespace
 
 uint16_t CheckCmdAckData_RetCode(eRADAR_PROTOCOL_VERSION, const uint8_t* data, uint32_t length, uint64_t) {
-    if (!data || length < 2) return RADAR_STATUS_BAD_ACK;
-    return read16(data);
+    LeReader fields(data, length);
+    const uint16_t status = fields.U16();
+    return fields.Ok() ? status : uint16_t(RADAR_STATUS_BAD_ACK);
 }
 
 KORVEL_RADAR_DEVICE Korvel_Interface_RadarDevice_Serial_Create() { return (new RadarLink)->handle(); }
@@ -219,15 +216,15 @@ uint16_t Korvel_Interface_RadarDevice_Protocol_GetParameterStatus(KORVEL_RADAR_D
     if (!device) return RADAR_STATUS_NOT_OPEN;
     if (count && (!ids || !values)) return RADAR_STATUS_BAD_ACK;
     Bytes payload;
-    for (uint32_t i = 0; i < count; ++i) put16(payload, ids[i]);
+    LeWriter request(payload);
+    for (uint32_t i = 0; i < count; ++i) request.U16(ids[i]);
     Bytes ack;
     if (const uint16_t status = requestStatus(*toLink(device), commandWord, payload, timeoutMs, &ack)) return status;
     // status, then one value per id in request order; any other length is not an answer to this request
     if (ack.size() != 2 + 4ull * count) return RADAR_STATUS_BAD_ACK;
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint8_t* v = ack.data() + 2 + 4 * i;
-        values[i] = uint32_t(read16(v)) | (uint32_t(read16(v + 2)) << 16);
-    }
+    LeReader fields(ack);
+    fields.Skip(2);
+    for (uint32_t i = 0; i < count; ++i) values[i] = fields.U32();
     return RADAR_STATUS_OK;
 }
 
@@ -247,9 +244,10 @@ uint16_t Korvel_Interface_RadarDevice_Protocol_SetParameterStatus(KORVEL_RADAR_D
     if (!device) return RADAR_STATUS_NOT_OPEN;
     if (count && (!ids || !values)) return RADAR_STATUS_BAD_ACK;
     Bytes payload;
+    LeWriter request(payload);
     for (uint32_t i = 0; i < count; ++i) {
-        put16(payload, ids[i]);
-        put32(payload, values[i]);
+        request.U16(ids[i]);
+        request.U32(values[i]);
     }
     return requestStatus(*toLink(device), commandWord, payload, timeoutMs);
 }

@@ -8,11 +8,12 @@
 
 CFrameScanner::SpanResult CFrameScanner::ScanSpan(const uint8_t* data, size_t length,
                                                   IRadarReportListener& listener) {
+    LeReader span(data, length);
     size_t p = 0;
     for (;;) {
         if (StopRequested()) return {p, true};
         if (length - p < kFrameOverhead) return {p, false};
-        if (LoadLe32(data + p) != kFrameHeaderTag) {
+        if (span.U32At(p) != kReportHeaderWord) {
             // Every position up to the next tag would fail step 2 one by one; a tag beyond the
             // last complete start position is left for step 1 to wait on.
             const size_t next = FindFrameHeader(data, p + 1, length - kFrameOverhead + 1);
@@ -20,10 +21,10 @@ CFrameScanner::SpanResult CFrameScanner::ScanSpan(const uint8_t* data, size_t le
             p = next;
             continue;
         }
-        const size_t payloadLength = LoadLe16(data + p + 4);
+        const size_t payloadLength = span.U16At(p + 4);
         if (length - p < payloadLength + kFrameOverhead) return {p, false};
         const uint8_t* payload = data + p + 6;
-        if (LoadLe32(payload + payloadLength) == kFrameTailerTag) {
+        if (span.U32At(p + 6 + payloadLength) == kReportTailerWord) {
             p += payloadLength + kFrameOverhead;
             if (payloadLength == kReportPayloadLength) {
                 report_layout::Decode(payload, m_report);
@@ -45,7 +46,7 @@ size_t CFrameScanner::PendingNeed() const {
     const uint32_t avail = m_pending.GetAvailSize();
     if (avail < kFrameOverhead) return kFrameOverhead - avail;
     // A tail of ten or more bytes is a header waiting for the rest of its frame.
-    const size_t frameSize = LoadLe16(m_pending.GetBuffer() + 4) + size_t{kFrameOverhead};
+    const size_t frameSize = LeReader(m_pending.GetBuffer(), avail).U16At(4) + size_t{kFrameOverhead};
     return frameSize > avail ? frameSize - avail : 1;
 }
 

@@ -15,11 +15,11 @@ size_t FindFrameHeaderPortable(const uint8_t* data, size_t from, size_t limit) {
         const void* hit = std::memchr(data + q, 0xF4, limit - q);
         if (hit == nullptr) return limit;
         q = static_cast<size_t>(static_cast<const uint8_t*>(hit) - data);
-        if (LoadLe32(data + q) == kFrameHeaderTag) return q;
+        if (LoadLe32(data + q) == kReportHeaderWord) return q;
         // A run of 0xF4 would make memchr stop at every byte; step over it here instead.
         ++q;
         while (q < limit && data[q] == 0xF4) {
-            if (LoadLe32(data + q) == kFrameHeaderTag) return q;
+            if (LoadLe32(data + q) == kReportHeaderWord) return q;
             ++q;
         }
     }
@@ -45,7 +45,7 @@ size_t FindFrameHeader(const uint8_t* data, size_t from, size_t limit) {
         if (mask != 0) return q + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
     }
     for (; q < limit; ++q) {
-        if (LoadLe32(data + q) == kFrameHeaderTag) return q;
+        if (LoadLe32(data + q) == kReportHeaderWord) return q;
     }
     return limit;
 }

@@ -11,9 +11,8 @@
 #include <cstdint>
 #include <utility>
 
-inline constexpr uint32_t kFrameHeaderTag = 0xF1F2F3F4;  // as a little-endian word
-inline constexpr uint32_t kFrameTailerTag = 0xF5F6F7F8;
-inline constexpr uint32_t kFrameOverhead = 10;            // header, length, tailer
+#include "FrameTags.h"
+
 inline constexpr uint16_t kReportPayloadLength = 131;
 inline constexpr uint32_t kReportFrameSize = kReportPayloadLength + kFrameOverhead;  // 141
 inline constexpr int kRadarGateCount = 16;

@@ -17,12 +17,13 @@ static_assert(offsetof(RadarReport, motionlessDb) == offsetof(RadarReport, motio
 
 // payload holds kReportPayloadLength bytes.
 inline void Decode(const uint8_t* payload, RadarReport& out) {
-    out.state = payload[kStateOffset];
-    out.rangeCm = LoadLe16(payload + kRangeOffset);
+    LeReader fields(payload, kReportPayloadLength);
+    out.state = fields.U8();
+    out.rangeCm = fields.U16();
+    fields.I32Array(out.motionEnergy, kRadarGateCount);
+    fields.I32Array(out.motionlessEnergy, kRadarGateCount);
     // Both energy arrays lie back to back in the payload, and so do both dB arrays in the report:
     // all 32 values are converted in one go, read where they lie in the frame.
-    LoadLeInt32Array(payload + kMotionOffset, out.motionEnergy, kRadarGateCount);
-    LoadLeInt32Array(payload + kMotionlessOffset, out.motionlessEnergy, kRadarGateCount);
     auto* db = reinterpret_cast<double*>(reinterpret_cast<unsigned char*>(&out) + offsetof(RadarReport, motionDb));
     LittleEndianEnergiesToDb(payload + kMotionOffset, db, 2 * kRadarGateCount);
 }

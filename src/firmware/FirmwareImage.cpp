@@ -2,12 +2,9 @@
 
 #include <algorithm>
 
-namespace {
+#include "LittleEndian.h"
 
-void PutLe32(uint8_t* at, uint32_t value) {
-    for (int i = 0; i < 4; ++i)
-        at[i] = uint8_t(value >> (8 * i));
-}
+namespace {
 
 uint32_t ByteSum(const uint8_t* data, uint32_t size) {
     uint32_t sum = 0;
@@ -27,10 +24,10 @@ uint32_t ImageChecksum(const uint8_t* data, uint32_t size) {
 void BuildImageInfo(CBaseBuffer& buffer, int partition, uint32_t size, uint32_t checksum) {
     buffer.SetBufferSize(kImageInfoBytes);
     buffer.SetAvailSize(kImageInfoBytes);
-    uint8_t* out = buffer.GetBuffer();
-    PutLe32(out, partition >= 0 && partition < 32 ? 1u << partition : 0u);
-    PutLe32(out + 4, size);
-    PutLe32(out + 8, checksum);
+    LeWriter info(buffer.GetBuffer(), kImageInfoBytes);
+    info.U32(partition >= 0 && partition < 32 ? 1u << partition : 0u);
+    info.U32(size);
+    info.U32(checksum);
 }
 
 uint32_t BuildImageDataPacket(CBaseBuffer& buffer, uint32_t serial, const uint8_t* data, uint32_t length,
@@ -38,20 +35,25 @@ uint32_t BuildImageDataPacket(CBaseBuffer& buffer, uint32_t serial, const uint8_
     const uint32_t total = kPacketHeaderBytes + length + fill;
     buffer.SetBufferSize(total);
     buffer.SetAvailSize(total);
-    uint8_t* out = buffer.GetBuffer();
-    PutLe32(out, serial);
-    PutLe32(out + 4, ByteSum(data, length) + 0xFFu * fill);
-    std::copy(data, data + length, out + kPacketHeaderBytes);
-    std::fill(out + kPacketHeaderBytes + length, out + total, uint8_t(0xFF));
+    LeWriter packet(buffer.GetBuffer(), total);
+    packet.U32(serial);
+    packet.U32(ByteSum(data, length) + 0xFFu * fill);
+    packet.Bytes(data, length);
+    packet.Fill(0xFF, fill);
     return total;
 }
 
 uint16_t CheckAckValue(eRADAR_PROTOCOL_VERSION, const uint8_t* data, uint32_t length, uint64_t context) {
-    if (length != 6 || !data)
+    if (length != 6)
+        return RADAR_STATUS_BAD_ACK;
+    LeReader fields(data, length);
+    const uint16_t status = fields.U16();
+    const uint32_t word = fields.U32();
+    if (!fields.Ok())
         return RADAR_STATUS_BAD_ACK;
     if (auto* value = reinterpret_cast<uint32_t*>(context))
-        *value = uint32_t(data[2]) | uint32_t(data[3]) << 8 | uint32_t(data[4]) << 16 | uint32_t(data[5]) << 24;
-    return uint16_t(data[0] | data[1] << 8);
+        *value = word;
+    return status;
 }
 
 std::string RunningModeName(uint32_t mode) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Korvel_Common.h"
+#include "LittleEndian.h"
 
 uint16_t CoefficientWord(double coefficient) {
     const double scaled = coefficient * 10.0;
@@ -16,13 +17,11 @@ uint16_t CoefficientWord(double coefficient) {
 }
 
 std::array<uint8_t, 6> GenerationStartPayload(double motionCoefficient, double motionlessCoefficient) {
-    const uint16_t words[3] = {CoefficientWord(motionCoefficient), kGenerationMiddleWord,
-                               CoefficientWord(motionlessCoefficient)};
     std::array<uint8_t, 6> payload{};
-    for (int i = 0; i < 3; ++i) {
-        payload[size_t(2 * i)] = uint8_t(words[i]);
-        payload[size_t(2 * i + 1)] = uint8_t(words[i] >> 8);
-    }
+    LeWriter words(payload);
+    words.U16(CoefficientWord(motionCoefficient));
+    words.U16(kGenerationMiddleWord);
+    words.U16(CoefficientWord(motionlessCoefficient));
     return payload;
 }
 
@@ -31,11 +30,16 @@ namespace {
 // Status word then value word, exactly 4 bytes; the value goes through context as a T.
 template <class T>
 uint16_t CheckStatusAndValue(const uint8_t* data, uint32_t length, uint64_t context) {
-    if (!data || length != 4)
+    if (length != 4)
+        return RADAR_STATUS_BAD_ACK;
+    LeReader fields(data, length);
+    const uint16_t status = fields.U16();
+    const uint16_t word = fields.U16();
+    if (!fields.Ok())
         return RADAR_STATUS_BAD_ACK;
     if (auto* value = reinterpret_cast<T*>(context))
-        *value = T(data[2] | data[3] << 8);
-    return uint16_t(data[0] | data[1] << 8);
+        *value = T(word);
+    return status;
 }
 
 }  // namespace

@@ -2,14 +2,9 @@
 
 #include <cstring>
 
+#include "FrameTags.h"
 #include "GenerationCommands.h"
-
-namespace {
-const uint8_t kHeader[4] = {0xFD, 0xFC, 0xFB, 0xFA};
-const uint8_t kTail[4] = {0x04, 0x03, 0x02, 0x01};
-
-uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-}  // namespace
+#include "LittleEndian.h"
 
 std::optional<int> CSaturationFrameScanner::Feed(const uint8_t* data, uint32_t length) {
     if (data && length)
@@ -17,18 +12,19 @@ std::optional<int> CSaturationFrameScanner::Feed(const uint8_t* data, uint32_t l
     const uint8_t* bytes = m_pending.GetBuffer();
     const uint32_t avail = m_pending.GetAvailSize();
     std::optional<int> result;
+    LeReader pending(bytes, avail);
     uint32_t at = 0;
     while (avail - at >= kSaturationFrameSize) {
         const uint8_t* frame = bytes + at;
-        if (std::memcmp(frame, kHeader, 4) != 0 || Le16(frame + 4) != 4) {
+        if (std::memcmp(frame, kCommandHeader, 4) != 0 || pending.U16At(at + 4) != 4) {
             ++at;
             continue;
         }
-        if (Le16(frame + 6) != kSaturationResultWord || std::memcmp(frame + 10, kTail, 4) != 0) {
+        if (pending.U16At(at + 6) != kSaturationResultWord || std::memcmp(frame + 10, kCommandTailer, 4) != 0) {
             result = kSaturationInteractionFailed;
             break;
         }
-        result = Le16(frame + 8) == 1 ? kSaturationSucceeded : kSaturationFound;
+        result = pending.U16At(at + 8) == 1 ? kSaturationSucceeded : kSaturationFound;
         at += kSaturationFrameSize;
     }
     m_pending.Consume(at);

@@ -124,7 +124,7 @@ std::vector<StreamCase> Cases() {
         {"a header tag inside a payload is not a frame", [] {
              Bytes s;
              RadarReport r = MakeReport(0, 7);
-             r.motionEnergy[4] = static_cast<int32_t>(kFrameHeaderTag);
+             r.motionEnergy[4] = static_cast<int32_t>(kReportHeaderWord);
              AppendReportFrame(s, r);
              return s;
          }, {7}, 0, 0, 0},

@@ -9,7 +9,7 @@
 namespace {
 size_t NaiveFind(const uint8_t* data, size_t from, size_t limit) {
     for (size_t q = from; q < limit; ++q)
-        if (LoadLe32(data + q) == kFrameHeaderTag) return q;
+        if (LoadLe32(data + q) == kReportHeaderWord) return q;
     return limit;
 }
 }  // namespace
