@@ -145,7 +145,8 @@ public:
     void sendRaw(const Bytes& bytes);
     // Runs fn on the sensor thread with its context (for scripted procedures in tests).
     void post(std::function<void(SimContext&)> fn);
-    // Closes the master side now: the host sees its port vanish.
+    // Closes the master side now: the host sees its port vanish. The terminal's number stays
+    // taken until stop(), so no other sensor appears under the old path.
     void vanish();
     // Pulls the plug: the terminal and the link path disappear now; after forMs a new terminal
     // appears (at the link path, when one is set) with the sensor freshly powered: initial output

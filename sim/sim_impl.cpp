@@ -51,6 +51,7 @@ bool SimulatedSensor::Impl::start() {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (m_running) return true;
     if (m_thread.joinable()) m_thread.join();  // after a vanish
+    closeFds();  // what a vanish kept
     // Not inherited by programs the host starts: a child holding the master would keep the
     // terminal alive after a vanish.
     m_master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -208,11 +209,12 @@ void SimulatedSensor::Impl::vanish() {
     post([this](SimContext&) {
         m_vanished = true;
         removeLink();
-        // The master goes first: the host then reads an error instead of silence.
-        for (int* fd : {&m_master, &m_slave}) {
-            if (*fd >= 0) ::close(*fd);
-            *fd = -1;
-        }
+        // Closing the master hangs up every slave and removes the device node, so the host reads
+        // an error instead of silence. Our own slave stays open until stop() or a replug: while
+        // it does, the kernel cannot give the terminal number to another sensor, and a host that
+        // reopens the old path finds nothing rather than someone else's terminal.
+        if (m_master >= 0) ::close(m_master);
+        m_master = -1;
     });
 }
 

@@ -70,7 +70,10 @@ TEST_F(RunLogTest, ConnectRecordsPortBaudVersionAndSerialNumberAndDisconnectItsP
 
     auto* baud = static_cast<QLineEdit*>(window->Control(Dlg::IDC_BAUD_EDIT));
     baud->setText("9600");
-    sensor->Stop();  // its port is still listed but opens no more
+    // Unplugged with its port still listed. A stopped sensor would free its terminal's number for
+    // another test's sensor to take; an unplugged one keeps it until it stops.
+    Sensor().vanish();
+    ASSERT_TRUE(WaitUntil([&] { return !QFile::exists(QString::fromStdString(sensor->DevicePath())); }));
     ClickConnect();
     ASSERT_FALSE(Connected());
     const QString log = LogText(*window);

@@ -192,6 +192,12 @@ TEST(SimOutput, VanishHangsUpTheHost) {
     sensor.vanish();
     EXPECT_TRUE(host.awaitHangUp());
     EXPECT_TRUE(WaitUntil([&]() { return !sensor.running(); }));
+    EXPECT_FALSE(std::filesystem::exists(sensor.devicePath()));
+    // Its terminal's number stays taken until it stops: a host reopening the old path must not
+    // reach the next sensor.
+    SimulatedSensor next(engineering());
+    ASSERT_TRUE(next.start());
+    EXPECT_NE(next.devicePath(), sensor.devicePath());
 }
 
 // An unplug is a power cycle behind a stable link path: the host is hung up, the path is gone
