@@ -150,6 +150,11 @@ int CliSensor::Open(const std::string& portText, int baud, bool leaveInCommandMo
     return kExitOk;
 }
 
+bool CliSensor::Reopen() {
+    m_open = bool(m_session.Reopen(OpenHandshake::LeaveCommandMode));
+    return m_open;
+}
+
 int CliSensor::Finish() {
     if (!m_open)
         return kExitOk;

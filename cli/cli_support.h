@@ -45,6 +45,11 @@ public:
     // Function mode, then close; kExitOk, or the exit code after one line naming the step that
     // failed (a sensor gone away is told apart from one that refused).
     int Finish();
+    // After a lost link: opens the same port with the same settings again, without a word on
+    // failure (the port may not be back yet). True when a sensor answered.
+    bool Reopen();
+    // The serial number the last open read.
+    std::string SerialNumber() const { return m_session.Identity().serialNumber; }
     KORVEL_RADAR_DEVICE Handle() const { return m_session.Device(); }
     const std::string& PortText() const { return m_portText; }
 

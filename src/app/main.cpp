@@ -1,5 +1,6 @@
-// quenta-tool [--home DIR] [--simulate [--replay FILE [--speed X] [--loop]]]
+// quenta-tool [--home DIR] [--simulate [--replay FILE [--speed X] [--loop]] [--unplug-after S [--unplug-for S]]]
 #include <QCommandLineParser>
+#include <QTimer>
 #include <cstdio>
 #include <memory>
 
@@ -50,7 +51,10 @@ int main(int argc, char** argv) {
                                               "file <file> as recorded.", "file");
     const QCommandLineOption speed("speed", "Replay <x> times as fast as recorded (default 1).", "x");
     const QCommandLineOption loop("loop", "Replay the file again from its start at its end.");
-    parser.addOptions({home, simulateOption, autotestOption, replay, speed, loop});
+    const QCommandLineOption unplugAfter("unplug-after", "With --simulate: pull the simulated sensor's plug once, "
+                                                         "<s> seconds after the start.", "s");
+    const QCommandLineOption unplugFor("unplug-for", "Seconds the simulated sensor stays unplugged (default 3).", "s");
+    parser.addOptions({home, simulateOption, autotestOption, replay, speed, loop, unplugAfter, unplugFor});
     AddWindowSystemOptions(parser);
     if (const auto exitCode = commandLine.Parse(argc, argv))
         return *exitCode;
@@ -83,6 +87,18 @@ int main(int argc, char** argv) {
         if (!config.replay)
             return commandLine.Refuse("cannot replay " + QString::fromStdString(error));
     }
+    int unplugAfterMs = -1, unplugForMs = 3000;
+    for (const auto& [option, into] : {std::pair{&unplugAfter, &unplugAfterMs}, {&unplugFor, &unplugForMs}}) {
+        if (!parser.isSet(*option))
+            continue;
+        bool ok = false;
+        const int seconds = parser.value(*option).toInt(&ok);
+        if (!ok || seconds < 0 || seconds > 86400)
+            return commandLine.Refuse("--" + option->names().first() + " needs a number of seconds from 0 to 86400");
+        if (!simulate)
+            return commandLine.Refuse("--" + option->names().first() + " unplugs the simulated sensor: add --simulate");
+        *into = seconds * 1000;
+    }
     CKorvel_Quenta_ToolApp app(argc, argv);
 
     std::unique_ptr<CSimulatedSensorHost> sensor;
@@ -98,6 +114,8 @@ int main(int argc, char** argv) {
             GetProgramPathW(0, programFolder);
             CombinePathNameW(folder, programFolder, "FirmwareService");
             Korvel_Upgrade_WriteDemoService(folder, config.version);
+            if (unplugAfterMs >= 0)
+                QTimer::singleShot(unplugAfterMs, [host = sensor.get(), unplugForMs] { host->Unplug(unplugForMs); });
         }
     }
     if (!autotest)

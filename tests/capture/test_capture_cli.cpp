@@ -4,10 +4,16 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <thread>
+
 #include "ProgramRun.h"
+#include "TestWaits.h"
 #include "ReportCsv.h"
 #include "file_size_limit.h"
 #include "SimulatedSensor.h"
@@ -102,5 +108,58 @@ TEST(CaptureCli, AFailedWriteStopsTheCaptureAndReportsWhatTheFileHolds) {
     EXPECT_TRUE(capture.out.contains(QString("Frames: %1\nBytes: 5000\n").arg(5000 / 141))) << capture.out.toStdString();
     EXPECT_EQ(sensor.mode(), quenta_sim::kModeFunction);
     EXPECT_FALSE(sensor.inCommandMode());
+    sensor.stop();
+}
+
+// --reconnect rides out an unplug: the recording goes on in a new file once the same sensor is
+// back at the same path, and the frames of every file are counted.
+TEST(CaptureCli, ReconnectRidesOutAnUnplugIntoANewFile) {
+    QTemporaryDir home;
+    quenta_sim::SimConfig config;
+    config.reportRate = 50.0;
+    config.linkPath = home.filePath("sensor").toStdString();
+    quenta_sim::SimulatedSensor sensor(config);
+    ASSERT_TRUE(sensor.start()) << sensor.lastError();
+    auto runWithUnplug = [&](const QString& folder, const std::string& serialAtReplug) {
+        CliRun run;
+        std::thread cli([&] {
+            run = RunCli({"--home", home.path(), "capture", home.filePath("sensor"), "--seconds", "10", "--dir",
+                          folder, "--reconnect", "--json"});
+        });
+        const bool streaming = quenta_test::WaitUntil([&] { return sensor.mode() == quenta_sim::kModeEngineering; });
+        if (streaming) {
+            sensor.setSerialNumber(serialAtReplug);
+            sensor.unplug(1500);
+        }
+        cli.join();
+        EXPECT_TRUE(streaming);
+        return run;
+    };
+
+    const CliRun same = runWithUnplug(home.filePath("same"), config.serialNumber);
+    ASSERT_EQ(same.exitCode, 0) << same.err.toStdString();
+    EXPECT_TRUE(same.err.contains("waiting for it to return")) << same.err.toStdString();
+    const QJsonObject out = QJsonDocument::fromJson(same.out.toUtf8()).object();
+    const QJsonArray files = out["files"].toArray();
+    ASSERT_EQ(files.size(), 2) << same.out.toStdString();
+    EXPECT_EQ(out["reconnects"].toInt(), 1);
+    int framesInFiles = 0;
+    for (const QJsonValue& file : files) {
+        const CliRun decode = RunCli({"decode", file.toString()});
+        const QRegularExpressionMatch frames = QRegularExpression("frames: (\\d+), bad tailers: 0").match(decode.err);
+        ASSERT_TRUE(frames.hasMatch()) << decode.err.toStdString();
+        EXPECT_GT(frames.captured(1).toInt(), 0);
+        framesInFiles += frames.captured(1).toInt();
+    }
+    EXPECT_EQ(out["frames"].toInt(), framesInFiles);
+    EXPECT_EQ(sensor.mode(), quenta_sim::kModeFunction);
+
+    // Another sensor at the same path ends the capture with the first file kept.
+    ASSERT_TRUE(quenta_test::WaitUntil([&] { return QFileInfo::exists(home.filePath("sensor")); }));
+    const CliRun other = runWithUnplug(home.filePath("other"), "QS2412999999");
+    EXPECT_EQ(other.exitCode, 5) << other.err.toStdString();
+    EXPECT_TRUE(other.err.contains("a different sensor (SN QS2412999999) came back in place of SN QS2412000001"))
+        << other.err.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(other.out.toUtf8()).object()["files"].toArray().size(), 1);
     sensor.stop();
 }
