@@ -27,6 +27,7 @@ class CParamSettingDlg;
 class CObjectInfoDlg;
 class CDataProcessDlg;
 class CDownloadDlg;
+class CAboutDlg;
 
 class CKorvel_Quenta_ToolDlg : public QDialog, public IRadarDeviceListener, private IConnectionPages {
     Q_OBJECT
@@ -71,6 +72,8 @@ public:
     void SetPortWatchInterval(int ms);
     void OnPageChosen(int id);
     void ShowAbout();
+    // The About window once it has been opened, else null.
+    CAboutDlg* AboutWindow() const { return m_about; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -83,6 +86,7 @@ private:
     // The three pages and the firmware window.
     std::array<QWidget*, 4> Pages() const;
     void RecordLayout();
+    void FitIntoScreen();
     void LoadSerialSettingsFromConfig();
     void WriteSerialSettingsToConfig();
     void OnPortSelected();
@@ -120,6 +124,8 @@ private:
     QComboBox* m_portList = nullptr;
     QLineEdit* m_baudEdit = nullptr;
     QPushButton* m_connect = nullptr;
+    QPushButton* m_aboutButton = nullptr;
+    CAboutDlg* m_about = nullptr;
     QLabel* m_version = nullptr;
     QLabel* m_pageArea = nullptr;
     QButtonGroup* m_pageButtons = nullptr;

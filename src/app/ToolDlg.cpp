@@ -10,10 +10,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QTimer>
 #include <algorithm>
 
+#include "AboutDlg.h"
 #include "DataProcessDlg.h"
 #include "DialogTexts.h"
 #include "DownloadDlg.h"
@@ -34,6 +36,11 @@ namespace {
 
 constexpr int kStartWidth = 1240;
 constexpr int kStartHeight = 660;
+// Below this the pages' texts shrink past reading (unless the screen itself is smaller).
+constexpr int kMinimumWidth = 1024;
+constexpr int kMinimumHeight = 640;
+// Room the window manager's frame and title bar take around the client area.
+const QSize kFrameAllowance(16, 48);
 constexpr int kDialogFontPoints = 9;
 constexpr int kAboutStringId = 101;
 
@@ -94,6 +101,7 @@ CKorvel_Quenta_ToolDlg::CKorvel_Quenta_ToolDlg(QWidget* parent) : QDialog(parent
     OnRefresh();
     StartPortWatch(1000);
     RecordLayout();
+    FitIntoScreen();
 
     auto* about = new QShortcut(QKeySequence::HelpContents, this);
     connect(about, &QShortcut::activated, this, &CKorvel_Quenta_ToolDlg::ShowAbout);
@@ -171,6 +179,12 @@ void CKorvel_Quenta_ToolDlg::CreateControls() {
         y += 48;
     }
 
+    // About in plain sight, below the page buttons (it is also on F1 and the context menu).
+    m_aboutButton = new QPushButton(LoadStringById(kAboutStringId), this);
+    place(m_aboutButton, "AboutButton", left, kStartHeight - 44, width, 30);
+    m_aboutButton->setFlat(true);
+    connect(m_aboutButton, &QPushButton::clicked, this, &CKorvel_Quenta_ToolDlg::ShowAbout);
+
     m_pageArea = new QLabel(LoadDialogText(dlg::kMainWindow, IDC_PAGE_AREA), this);
     place(m_pageArea, "PageArea", left + width + 14, 8, kStartWidth - (left + width + 14) - 8, kStartHeight - 16);
 
@@ -236,4 +250,26 @@ void CKorvel_Quenta_ToolDlg::contextMenuEvent(QContextMenuEvent* event) {
     menu->popup(event->globalPos());
 }
 
-void CKorvel_Quenta_ToolDlg::ShowAbout() { Korvel_EULADlg_Show(m_eula, 5); }
+void CKorvel_Quenta_ToolDlg::ShowAbout() {
+    if (!m_about)
+        m_about = new CAboutDlg(this, m_eula);
+    m_about->show();
+    m_about->raise();
+    m_about->activateWindow();
+}
+
+void CKorvel_Quenta_ToolDlg::FitIntoScreen() {
+    // A screen smaller than the start size (a small laptop, or a large scale factor) gets the
+    // window inside its available area; elsewhere it keeps the size its layout reads well at.
+    const QScreen* shown = screen();
+    if (!shown)
+        return;
+    const QRect available = shown->availableGeometry();
+    const QSize room = available.size() - kFrameAllowance;
+    setMinimumSize(QSize(kMinimumWidth, kMinimumHeight).boundedTo(room));
+    const QSize fitted = size().boundedTo(room);
+    if (fitted != size()) {
+        resize(fitted);
+        move(available.topLeft() + QPoint((available.width() - fitted.width()) / 2, 0));
+    }
+}

@@ -12,6 +12,9 @@ struct UiText {
 
 constexpr UiText kUiTexts[] = {
     {"Input Error", "输入错误"},
+    {"Qt version: %1", "Qt 版本：%1"},
+    {"Program folder: %1", "程序文件夹：%1"},
+    {"Licence Agreement...", "许可协议..."},
     {"Data Invalid", "数据无效"},
     {"Invalid character '%c'", "无效字符 '%c'"},
     {"'-' can only the first character", "'-' 只能是第一个字符"},

@@ -5,8 +5,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 #include <QContextMenuEvent>
 
+#include "AboutDlg.h"
 #include "DataProcessDlg.h"
 #include "DownloadDlg.h"
 #include "ObjectInfoDlg.h"
@@ -241,13 +243,52 @@ TEST_F(ShellWindowTest, EnterAndEscapeLeaveTheWindowOpenAndAboutShowsTheAgreemen
     ASSERT_EQ(menu->actions().size(), 1);
     EXPECT_EQ(menu->actions()[0]->text(), "About(&A)...");
     menu->actions()[0]->trigger();
+    ASSERT_NE(window->AboutWindow(), nullptr);
+    EXPECT_TRUE(window->AboutWindow()->isVisible());
+}
+
+// About is in plain sight too, and tells the version, the Qt it runs on and the program folder;
+// the licence agreement is one click further.
+TEST_F(ShellWindowTest, AboutButtonShowsVersionQtAndFolderAndLeadsToTheAgreement) {
+    QCoreApplication::setApplicationVersion("3.2.1");
+    Open();
+    auto* button = window->findChild<QPushButton*>("AboutButton");
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_EQ(button->text(), "About(&A)...");
+    QTest::mouseClick(button, Qt::LeftButton);
+    CAboutDlg* about = window->AboutWindow();
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->isVisible());
+    const QStringList facts = about->Facts().split('\n');
+    ASSERT_EQ(facts.size(), 3);
+    EXPECT_EQ(facts[0], "Tamsen-Pradix_TOOL v3.2.1");
+    EXPECT_EQ(facts[1], QString("Qt version: %1").arg(qVersion()));
+    EXPECT_EQ(facts[2], "Program folder: " + QDir::toNativeSeparators(home.path()));
+    QTest::mouseClick(about->findChild<QPushButton*>("AboutLicence"), Qt::LeftButton);
     auto* agreement = window->findChild<QDialog*>("EULADlg");
     ASSERT_NE(agreement, nullptr);
     EXPECT_TRUE(agreement->isVisible());
 }
 
+// The start size is larger than this test screen: the window opens inside its available area and
+// may not be made smaller than the layout reads well at, or than the screen where that is less.
+TEST_F(ShellWindowTest, WindowOpensInsideTheScreenWithASensibleMinimum) {
+    Open();
+    const QRect available = window->screen()->availableGeometry();
+    EXPECT_TRUE(available.contains(window->geometry())) << available.width() << "x" << available.height();
+    const QSize minimum = window->minimumSize();
+    EXPECT_EQ(minimum, QSize(1024, 640).boundedTo(available.size() - QSize(16, 48)));
+    window->resize(300, 200);
+    EXPECT_EQ(window->size(), minimum.expandedTo(QSize(300, 200)));
+}
+
 TEST_F(ShellWindowTest, ResizeScalesControlsAndReturnGivesScaleOne) {
     Open();
+    // The scaling arithmetic against the start size (larger than this test screen), at half the width.
+    window->setMinimumSize(0, 0);
+    window->resize(1240, 660);
+    ASSERT_TRUE(WaitUntil([&] { return window->size() == QSize(1240, 660); }));
     const QSize start = window->size();
     const QRect connectAtStart = ConnectButton()->geometry();
     const QRect pageAtStart = window->ParamPage()->geometry();

@@ -1,3 +1,4 @@
+#include "PathElision.h"
 #include "DataProcessDlg.h"
 
 #include <QComboBox>
@@ -127,6 +128,7 @@ void CDataProcessDlg::CreateControls() {
     m_savePathEdit = new QLineEdit(this);
     m_savePathEdit->setObjectName("savePathEdit");
     m_savePathEdit->setMaxLength(kMaxSavePathChars);
+    InstallMiddleElision(m_savePathEdit);
     m_savePathEdit->setAccessibleName(pathLabel->text());
     pathLabel->setBuddy(m_savePathEdit);
     m_browseButton = new QPushButton(LoadDialogText(dlg::kCapturePage, IDC_BROWSE), this);

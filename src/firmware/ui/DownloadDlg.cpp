@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "AppConfig.h"
+#include "PathElision.h"
 #include "SettingsPaths.h"
 #include "FirmwareTexts.h"
 #include "SkinFolder.h"
@@ -58,6 +59,7 @@ CDownloadDlg::CDownloadDlg(QWidget* parent)
     m_progress = Control<QProgressBar>("DownloadProgress");
     m_infoEdit = Control<QTextEdit>("DownloadInfoEdit");
     m_filePath = Control<QLineEdit>("DownloadFilePath");
+    InstallMiddleElision(m_filePath);
     m_infoEdit->setReadOnly(true);
     m_downloadingInfo->setVisible(false);
     ReadSettings();
