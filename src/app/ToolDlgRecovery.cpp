@@ -79,6 +79,8 @@ void CKorvel_Quenta_ToolDlg::FillPortList(const std::vector<SerialPortDescriptio
 void CKorvel_Quenta_ToolDlg::BeginWaitingForSensor() {
     m_recovery.Begin(m_connectedAdapter, m_connectedSerialNumber);
     DbgOutputA(2, "Sensor lost on %s: waiting for it to return.\r\n", m_connectedAdapter.device.c_str());
+    // Longer than the two lines of version and serial number: it wraps within the column.
+    m_version->setWordWrap(true);
     m_version->setText(LoadStringById(kTextSensorLost));
     m_version->show();
     m_connect->setText(LoadStringById(kTextDisconnect));

@@ -267,9 +267,18 @@ bool CFirmwareSession::DownloadFirmware(IFirmwareView& view, int partition, cons
         view.AppendLog(FirmwareText(kTextDownloading));
         result = SendPackets(view, file->data(), size, limit - kPacketOverheadBytes, value);
     }();
+    // A link that vanished on the way leaves the sensor in a state only the user can judge (the
+    // bootloader may be waiting for the image), so nothing is retried; the window says why.
+    const bool lost = !result && file && Korvel_Interface_RadarDevice_IsConnected(m_device) == 0;
+    if (lost) {
+        DbgOutputA(2, "Firmware download: the sensor was lost, not retried.\r\n");
+        view.AppendLog(FirmwareText(kTextLostDuringDownload) + "\r\n");
+    }
     view.ScrollLogToEnd();
     file.reset();
     Korvel_Interface_RadarDevice_Serial_Close(m_device);
     view.SetDownloadingVisible(false);
+    if (lost)
+        view.ShowMessage(FirmwareText(kTextLostDuringDownload), kNote);
     return result;
 }

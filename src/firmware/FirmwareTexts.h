@@ -33,6 +33,7 @@ enum FirmwareTextId : int {
     kTextDeviceIdUnknown = 10423,
     kTextImageTooLarge = 10424,
     kTextDeviceIdChanged = 10425,
+    kTextLostDuringDownload = 10426,
     kTextLogonFailed = 10431,
     kTextGetVersionFailed = 10432,
     kTextFetchFailed = 10433,

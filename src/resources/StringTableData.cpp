@@ -173,6 +173,10 @@ constexpr StringEntry kEntries[] = {
     {10424, "Bin file too large: %u byte, at most %u byte!", "bin文件过大：%u byte，最多 %u byte！"},
     {10425, "Device ID after the reset (0x%x) differs from the one before (0x%x), nothing sent!\r\n",
      "复位后的设备ID（0x%x）与复位前（0x%x）不同，未发送任何数据！\r\n"},
+    {10426,
+     "The sensor was lost during the download, which is not retried by itself. Plug the sensor in again and "
+     "start the download anew: it may be waiting in its bootloader.",
+     "下载过程中传感器已断开，下载不会自动重试。请重新连接传感器并重新开始下载：传感器可能正停留在引导程序中。"},
     {10431, "Logon Failed\r\n", "服务器登录失败\r\n"},
     {10432, "Get Version Failed\r\n", "获取版本信息失败\r\n"},
     {10433, "Download FW File Failed\r\n", "服务器文件下载失败\r\n"},

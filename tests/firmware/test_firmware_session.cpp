@@ -304,3 +304,30 @@ TEST_F(SensorFixture, MissingPortOrFileIsReportedWithoutTalking) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sensor that goes away halfway through the image: the download ends without a retry and the
+// window is told why.
+TEST_F(SensorFixture, ALinkLostDuringTheDownloadIsToldAndNotRetried) {
+    EnterBootloader();
+    RecordingView view;
+    ASSERT_TRUE(session->GetFirmwareInfo(view));
+    quenta_sim::SimulatedSensor* gone = sensor.get();
+    sensor->addHandler(
+        quenta_sim::kBootSendImageData,
+        [gone](quenta_sim::SimContext&, const quenta_sim::Request&) { gone->vanish(); },
+        quenta_sim::Personality::Bootloader);
+    EXPECT_FALSE(session->DownloadFirmware(view, 0, WriteImage("image.bin", PatternImage(2000))));
+    const std::string told =
+        "The sensor was lost during the download, which is not retried by itself. Plug the sensor in again and "
+        "start the download anew: it may be waiting in its bootloader.";
+    EXPECT_TRUE(view.HasLog(told + "\r\n"));
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_EQ(view.messages[0], told);
+    EXPECT_FALSE(view.downloadingVisible);
+    const std::vector<uint16_t> words = sensor->receivedWords();
+    EXPECT_EQ(std::count(words.begin(), words.end(), uint16_t(quenta_sim::kBootSendImageData)), 1);
+}
+
+}  // namespace
