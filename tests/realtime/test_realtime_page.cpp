@@ -79,8 +79,10 @@ TEST_F(RealtimePageTest, PauseEndsTheWorkerAndStartOpensANewSaveFileWithTheStora
     EXPECT_EQ(p.Balloon()->Messages()[0].key, 2);
     EXPECT_NE(p.Balloon()->Messages()[0].text.find("speed is " + size + " per hour."), std::string::npos);
 
+    // Reports the first run posted before the pause may still be handled after the start; the
+    // new worker names its file when it begins.
     ASSERT_TRUE(WaitReports(2));
-    EXPECT_NE(p.Acquisition().SaveFilePath(), first);
+    EXPECT_TRUE(WaitUntil([&] { return p.Acquisition().SaveFilePath() != first; }));
 }
 
 TEST_F(RealtimePageTest, WithSavingOffNoFolderIsCreatedAndNoEstimateShown) {
