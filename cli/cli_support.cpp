@@ -1,19 +1,15 @@
 #include "cli_support.h"
 
 #include "ParameterSet.h"
+#include "Platform.h"
 #include "port_advice.h"
 
 #include <QFileInfo>
 #include <algorithm>
 #include <cstdlib>
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <grp.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 int CliFail(int code, const char* format, ...) {
     va_list args;
@@ -59,17 +55,14 @@ CliArgs CliPositionals(const CliArgs& args, const std::vector<std::string>& valu
 namespace {
 // Why a device path cannot be used, in words a user can act on; empty when it looks usable.
 std::string DeviceProblem(const std::string& path, int& exitCode) {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0) {
+    const quenta_platform::PathAccess access = quenta_platform::QueryPathAccess(path);
+    if (!access.exists) {
         exitCode = kExitNoPort;
         return "no such port: " + path;
     }
-    if (access(path.c_str(), R_OK | W_OK) != 0 && errno == EACCES) {
+    if (access.permissionDenied) {
         exitCode = kExitPermission;
-        const group* g = getgrgid(st.st_gid);
-        const passwd* owner = getpwuid(st.st_uid);
-        return PermissionAdvice({path, owner ? owner->pw_name : std::to_string(st.st_uid),
-                                 g ? g->gr_name : std::to_string(st.st_gid), unsigned(st.st_mode)});
+        return PermissionAdvice({path, access.owner, access.group, access.mode});
     }
     return {};
 }

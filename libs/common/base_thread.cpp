@@ -1,6 +1,6 @@
 #include "common_thread.h"
 
-#include <pthread.h>
+#include "Platform.h"
 
 CBaseThread::~CBaseThread() { StopThread(); }
 
@@ -13,9 +13,7 @@ bool CBaseThread::StartThread(const char* name, IThreadFuncInterface* body, uint
     m_name = name ? name : "";
     m_running = true;
     m_thread = std::thread([this, body, value] {
-#ifdef __linux__
-        pthread_setname_np(pthread_self(), m_name.substr(0, 15).c_str());
-#endif
+        quenta_platform::NameCurrentThread(m_name);
         body->ThreadFunc(value);
         m_running = false;
     });

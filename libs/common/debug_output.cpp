@@ -1,15 +1,15 @@
 #include "common_debug.h"
 
+#include "Platform.h"
 #include "common_text.h"
 
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
 #include <string>
-#include <sys/time.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -35,20 +35,20 @@ DebugState& State() {
 std::string Prefix(const DebugState& s) {
     std::string prefix;
     if (s.timeType == 1) {
-        timeval tv{};
-        gettimeofday(&tv, nullptr);
-        tm local{};
-        localtime_r(&tv.tv_sec, &local);
+        const auto now = std::chrono::system_clock::now();
+        const std::tm local = quenta_platform::LocalTime(std::chrono::system_clock::to_time_t(now));
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
         char stamp[96];
         std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d.%03d ", local.tm_year + 1900,
                       local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-                      int(tv.tv_usec / 1000));
+                      int(ms));
         prefix += stamp;
     }
     if (!s.tag.empty())
         prefix += "[" + s.tag + "] ";
     if (s.pidTid)
-        prefix += "[" + std::to_string(getpid()) + ":" + std::to_string(gettid()) + "] ";
+        prefix += "[" + std::to_string(quenta_platform::ProcessId()) + ":" +
+                  std::to_string(quenta_platform::CurrentThreadId()) + "] ";
     return prefix;
 }
 }  // namespace

@@ -11,7 +11,8 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
-#include <unistd.h>
+
+#include "Platform.h"
 
 namespace fs = std::filesystem;
 
@@ -46,13 +47,19 @@ void ApplyHomeArgument(int& argc, char** argv) {
     }
 }
 
-std::string GetExecutableFolder() {
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec)
-        return exe.parent_path().string();
+namespace {
+// Qt's answer once there is an application object; before, the system's.
+fs::path ExecutablePath() {
     if (QCoreApplication::instance())
-        return QCoreApplication::applicationDirPath().toStdString();
+        return QCoreApplication::applicationFilePath().toStdString();
+    return quenta_platform::ExecutablePathFromSystem();
+}
+}  // namespace
+
+std::string GetExecutableFolder() {
+    const fs::path exe = ExecutablePath();
+    if (!exe.empty())
+        return exe.parent_path().string();
     return fs::current_path().string();
 }
 
@@ -78,7 +85,7 @@ bool GetProgramPathW(uint32_t, CBaseStringW& out) {
     out = GetExecutableFolder();
     // An installed program's folder (/usr/bin) is not the user's, even when root may write it, and
     // one the user cannot write is no use: settings, logs and data then live in the user's data folder.
-    if (GetRuntimeFilesFolder() != out || access(out.c_str(), W_OK) != 0) {
+    if (GetRuntimeFilesFolder() != out || !quenta_platform::MayWrite(out)) {
         const char* dataHome = std::getenv("XDG_DATA_HOME");
         const char* home = std::getenv("HOME");
         if (dataHome && *dataHome)
@@ -184,8 +191,8 @@ bool IsFileExistW(const std::string& path) {
 bool GetFileVersionW(const std::string& path, CBaseStringW& out, uint32_t maxChars) {
     out.clear();
     std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    const bool isSelf = !ec && fs::equivalent(self, path, ec);
+    const fs::path self = ExecutablePath();
+    const bool isSelf = !self.empty() && fs::equivalent(self, path, ec);
     if (!isSelf || !QCoreApplication::instance())
         return false;
     out = QCoreApplication::applicationVersion().toStdString().substr(0, maxChars);

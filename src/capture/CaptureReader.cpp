@@ -6,9 +6,7 @@
 
 #include "Korvel_Common.h"
 
-#if defined(__unix__) || defined(__APPLE__)
-#include <fcntl.h>
-#endif
+#include "Platform.h"
 
 namespace {
 // Ends the scan at the report limit.
@@ -44,9 +42,7 @@ CaptureLoadResult CCaptureFileReader::Load(const std::string& path, IRadarReport
         return result;
     }
     result.opened = true;
-#if defined(POSIX_FADV_SEQUENTIAL)
-    posix_fadvise(fileno(file), 0, 0, POSIX_FADV_SEQUENTIAL);
-#endif
+    quenta_platform::AdviseSequentialReading(file);
     CReportLimit limited(listener, maxReports);
     // Without a limit the reports go straight to the listener, one call less per report.
     IRadarReportListener& target = maxReports == 0 ? listener : limited;
