@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Set-up, build, then run every test (unit, integration against the simulated sensor, widget
-# tests offscreen, the smoke test under Xvfb) and a bounded fuzzing run.
+# tests offscreen, the smoke test under Xvfb), once more with the portable fallbacks in place of the
+# vector code, the realtime workers under ThreadSanitizer, and a bounded fuzzing run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
@@ -11,6 +12,12 @@ export QT_QPA_PLATFORM=offscreen
 # noise. A failing test is never run again: a test that fails only under load is a fault to find.
 jobs=$(nproc); [ "$jobs" -gt 8 ] && jobs=8
 ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 600
+
+echo "== the portable fallbacks in place of the vector code"
+cmake -S "$root" -B "$build-portable" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENTA_PORTABLE_ONLY=ON \
+  -DQUENTA_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build-portable" --parallel "$(nproc)"
+ctest --test-dir "$build-portable" --output-on-failure --parallel "$jobs" --timeout 600
 
 echo "== realtime workers under ThreadSanitizer"
 "$root/scripts/tsan.sh" "$build-tsan"

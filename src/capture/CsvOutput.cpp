@@ -7,7 +7,8 @@
 #include <cstring>
 #include <system_error>
 
-#if defined(__SSE2__)
+#include "VectorCode.h"
+#if QUENTA_VECTOR_SSE2
 #include <emmintrin.h>
 #endif
 
@@ -94,7 +95,7 @@ template <int Decimals>
 uint64_t ListUnits(const double* values, size_t count, uint64_t* units) {
     uint64_t exact = 0;
     size_t i = 0;
-#if defined(__SSE2__)
+#if QUENTA_VECTOR_SSE2
     // Two at a time: adding 2^52 leaves the nearest integer in the low bits of the mantissa.
     const __m128d magic = _mm_set1_pd(4503599627370496.0);
     const __m128d magnitudeMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));

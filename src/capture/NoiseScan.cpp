@@ -4,7 +4,8 @@
 #include <cstring>
 #include <system_error>
 
-#if defined(__SSE2__)
+#include "VectorCode.h"
+#if QUENTA_VECTOR_SSE2
 #include <emmintrin.h>
 #endif
 
@@ -24,7 +25,7 @@ double StrongestTargetRange(const double motionDb[kRadarGateCount], const NoiseS
     // before it: the winner is the first gate holding the largest dB among the gates above their
     // thresholds, provided that dB is above 0. Found without a chain of dependent comparisons,
     // which the per-frame cost of a day's load notices.
-#if defined(__SSE2__)
+#if QUENTA_VECTOR_SSE2
     // The candidates stay in registers: stored as single values and loaded back in pairs they
     // would stall on every load.
     constexpr int kPairs = kRadarGateCount / 2;
@@ -169,7 +170,7 @@ void CNoiseScan::StoreRows(const double* rows, int count, int first) {
                 stage[k][j] = row[k];
             stage[kRowValues][j] = StrongestTargetRange(row, m_thresholds);
         }
-#if defined(__SSE2__)
+#if QUENTA_VECTOR_SSE2
         // A whole aligned block is one cache line per array: streamed past the cache, the line
         // need not be read first, which halves the memory traffic of a load.
         if (n == kStageFrames && m_alignedSeries) {
@@ -186,7 +187,7 @@ void CNoiseScan::StoreRows(const double* rows, int count, int first) {
         }
         done += n;
     }
-#if defined(__SSE2__)
+#if QUENTA_VECTOR_SSE2
     _mm_sfence();  // streamed stores are not ordered with the publishing store otherwise
 #endif
     // Stored before published: a reader that sees the new count finds the frames complete.
@@ -201,7 +202,7 @@ template <class Done>
 int Await(std::atomic<int>& value, int spins, Done done) {
     int now = value.load(std::memory_order_acquire);
     for (int spin = 0; !done(now) && spin < spins; ++spin) {
-#if defined(__SSE2__)
+#if QUENTA_VECTOR_SSE2
         _mm_pause();
 #endif
         now = value.load(std::memory_order_acquire);

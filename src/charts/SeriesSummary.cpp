@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#if defined(__SSE2__)
+#include "VectorCode.h"
+#if QUENTA_VECTOR_SSE2
 #include <emmintrin.h>
 #endif
 
@@ -11,7 +12,7 @@ void SeriesMinMax(const double* p, int count, double& outMin, double& outMax)
     // Two lanes wide on SSE2 with independent accumulators: the part blocks of every column read
     // here are the bulk of a long window's drawing.
     int j = 0;
-#if defined(__SSE2__)
+#if QUENTA_VECTOR_SSE2
     if (count >= 8) {
         __m128d mn0 = _mm_set1_pd(p[0]), mn1 = mn0, mx0 = mn0, mx1 = mn0;
         for (; j + 4 <= count; j += 4) {

@@ -9,7 +9,12 @@
 #include <climits>
 #include <cmath>
 
+#include "VectorCode.h"
+
 namespace {
+
+// Without the column rasteriser (a portable-only build) every stroke is the painter's.
+constexpr bool kColumnRasteriser = QUENTA_HAND_RASTERISER;
 
 // Rows a pen of width w covers at column offset d from a path point, as [y - up, y + down]:
 // pixel centres inside the disc of radius w/2, lower edges inclusive, upper exclusive, which is
@@ -142,7 +147,9 @@ void DrawDeviceWavePolyline(QPainter& painter, QImage& image, const WaveRect& de
                             const std::vector<QPoint>& devicePoints, uint32_t argb, int deviceWidth)
 {
     if (devicePoints.empty()) return;
-    if (deviceWidth > 1 && RasterizeMonotonePolyline(image, deviceClip, devicePoints, argb, deviceWidth)) return;
+    if (kColumnRasteriser && deviceWidth > 1 &&
+        RasterizeMonotonePolyline(image, deviceClip, devicePoints, argb, deviceWidth))
+        return;
     const double ratio = image.devicePixelRatio();
     painter.save();
     painter.setWorldTransform(QTransform::fromScale(1.0 / ratio, 1.0 / ratio));
@@ -171,8 +178,10 @@ void DrawWavePolyline(QPainter& painter, QImage& image, const WaveRect& clip, co
         for (const QPoint& p : points) devicePoints.emplace_back(device(p.x()), device(p.y()));
         const WaveRect deviceClip{device(clip.left), device(clip.top), device(clip.right), device(clip.bottom)};
         const int deviceWidth = std::max(1, device(std::max(lineWidth, 1)));
-        if (deviceWidth > 1 && RasterizeMonotonePolyline(image, deviceClip, devicePoints, argb, deviceWidth)) return;
-    } else if (lineWidth > 1 && RasterizeMonotonePolyline(image, clip, points, argb, lineWidth)) {
+        if (kColumnRasteriser && deviceWidth > 1 &&
+        RasterizeMonotonePolyline(image, deviceClip, devicePoints, argb, deviceWidth))
+        return;
+    } else if (kColumnRasteriser && lineWidth > 1 && RasterizeMonotonePolyline(image, clip, points, argb, lineWidth)) {
         // One-pixel lines are the painter's fast path already, and exactly its look.
         return;
     }

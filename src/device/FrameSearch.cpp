@@ -5,7 +5,8 @@
 #include "LittleEndian.h"
 #include "RadarReport.h"
 
-#if defined(__SSE2__)
+#include "VectorCode.h"
+#if QUENTA_VECTOR_SSE2
 #include <emmintrin.h>
 #endif
 
@@ -26,7 +27,7 @@ size_t FindFrameHeaderPortable(const uint8_t* data, size_t from, size_t limit) {
     return limit;
 }
 
-#if defined(__SSE2__)
+#if QUENTA_VECTOR_SSE2
 // Sixteen candidate positions per step: the four tag bytes are compared at offsets 0..3 and the
 // masks combined, so a match needs no second look and no byte pattern slows it down.
 size_t FindFrameHeader(const uint8_t* data, size_t from, size_t limit) {
