@@ -175,7 +175,10 @@ TEST(SimOutput, PacedAtTheWireRate) {
     config.paced = true;
     config.baud = 9600;  // 960 bytes a second
     SimulatedSensor sensor(config);
+    // In command mode nothing of the sensor's own (the function mode's line a second) joins the
+    // bytes when a loaded machine stretches the sending past a second.
     ASSERT_TRUE(sensor.start());
+    sensor.post([](quenta_sim::SimContext& ctx) { ctx.setCommandMode(true); });
     Host host(sensor.devicePath());
     const auto start = std::chrono::steady_clock::now();
     sensor.sendRaw(Bytes(480, 0x55));
