@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -126,7 +127,13 @@ TEST(CaptureCli, ReconnectRidesOutAnUnplugIntoANewFile) {
             run = RunCli({"--home", home.path(), "capture", home.filePath("sensor"), "--seconds", "10", "--dir",
                           folder, "--reconnect", "--json"});
         });
-        const bool streaming = quenta_test::WaitUntil([&] { return sensor.mode() == quenta_sim::kModeEngineering; });
+        // The sensor reaches engineering mode before the program has left command mode; a
+        // recorded block shows the program streaming, past its mode switch.
+        const bool streaming = quenta_test::WaitUntil([&] {
+            for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files))
+                if (file.size() > 0) return true;
+            return false;
+        });
         if (streaming) {
             sensor.setSerialNumber(serialAtReplug);
             sensor.unplug(1500);
