@@ -45,3 +45,20 @@ function(quenta_picture_render_target target folder)
     DEPENDS quenta_render_pictures
     COMMENT "Rendering the pictures of ${folder} from their SVG sources")
 endfunction()
+
+# quenta_add_folders(BASE folder...): adds each folder (relative to BASE) in the order given. A
+# folder under BASE with a CMakeLists.txt that is not in the list stops the configuration, so no
+# folder is ever left out of the build without a word.
+macro(quenta_add_folders base)
+  set(_quenta_listed ${ARGN})
+  file(GLOB_RECURSE _quenta_found RELATIVE ${base} ${base}/*/CMakeLists.txt)
+  foreach(_quenta_file IN LISTS _quenta_found)
+    get_filename_component(_quenta_dir ${_quenta_file} DIRECTORY)
+    if(NOT _quenta_dir IN_LIST _quenta_listed)
+      message(FATAL_ERROR "${base}/${_quenta_dir} has a CMakeLists.txt but is not listed in ${CMAKE_CURRENT_LIST_FILE}")
+    endif()
+  endforeach()
+  foreach(_quenta_dir IN LISTS _quenta_listed)
+    add_subdirectory(${base}/${_quenta_dir})
+  endforeach()
+endmacro()
