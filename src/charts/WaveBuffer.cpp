@@ -8,6 +8,18 @@
 
 namespace {
 
+// Releases a held lock for its scope and takes it again, also when the scope ends in an exception.
+class CUnlockedScope {
+public:
+    explicit CUnlockedScope(CBaseLock& lock) : m_lock(lock) { m_lock.Unlock(); }
+    ~CUnlockedScope() { m_lock.Lock(); }
+    CUnlockedScope(const CUnlockedScope&) = delete;
+    CUnlockedScope& operator=(const CUnlockedScope&) = delete;
+
+private:
+    CBaseLock& m_lock;
+};
+
 // Samples per pixel column; 0 for a one-column plot so that every column maps to sample 0.
 double SamplesPerPixel(int frameLength, int width)
 {
@@ -117,16 +129,17 @@ bool CWaveBuffer::MakeArray()
         const std::shared_ptr<const IWaveView> view = m_view;
         const int n = m_frameLength;
         std::vector<double> copy;
-        m_lock.Unlock();
-        try {
-            copy.assign(static_cast<size_t>(n), 0.0);
-            view->Read([&](const WaveWindow& window) {
-                for (int i = 0; i < std::min(n, window.count); ++i) copy[static_cast<size_t>(i)] = window.Sample(i);
-            });
-        } catch (const std::bad_alloc&) {
-            copy.clear();
+        {
+            const CUnlockedScope unlocked(m_lock);
+            try {
+                copy.assign(static_cast<size_t>(n), 0.0);
+                view->Read([&](const WaveWindow& window) {
+                    for (int i = 0; i < std::min(n, window.count); ++i) copy[static_cast<size_t>(i)] = window.Sample(i);
+                });
+            } catch (const std::bad_alloc&) {
+                copy.clear();
+            }
         }
-        m_lock.Lock();
         if (m_view != view || m_frameLength != n) continue;  // changed meanwhile: take the new samples
         if (copy.empty()) {
             DropSamples(Form::Absent, 0.0);
@@ -200,14 +213,13 @@ void CWaveBuffer::BuildPolyline(const WaveRect& plotRect, double yMin, double yM
     if (frameLength == 0 || m_form == Form::Absent) return;
     if (m_form == Form::View) {
         const std::shared_ptr<const IWaveView> view = m_view;
-        m_lock.Unlock();
+        const CUnlockedScope unlocked(m_lock);
         view->Read([&](const WaveWindow& window) {
             WalkColumns(plotRect, yMin, yMax, frameLength, points, outMin, outMax,
                         [&window](int first, int last, double& mn, double& mx) {
                             window.SpanMinMax(first, last, mn, mx);
                         });
         });
-        m_lock.Lock();
         return;
     }
     // Every bucket of a flat wave holds its one value: the same polyline without the scans.
@@ -253,12 +265,11 @@ bool CWaveBuffer::HitTest(const WaveRect& plotRect, double yMin, double yMax, in
     switch (m_form) {
     case Form::View: {
         const std::shared_ptr<const IWaveView> view = m_view;
-        m_lock.Unlock();
+        const CUnlockedScope unlocked(m_lock);
         view->Read([&](const WaveWindow& window) {
             HitSpan(first, last, yMin, yMax, height, outIndex, outValue, outY,
                     [&window](int i) { return window.Sample(i); });
         });
-        m_lock.Lock();
         break;
     }
     case Form::Constant:
@@ -335,12 +346,11 @@ std::vector<double> CWaveBuffer::GetSamples()
     }
     const std::shared_ptr<const IWaveView> view = m_view;
     std::vector<double> samples(static_cast<size_t>(m_frameLength), 0.0);
-    m_lock.Unlock();
+    const CUnlockedScope unlocked(m_lock);
     view->Read([&](const WaveWindow& window) {
         for (int i = 0; i < std::min(int(samples.size()), window.count); ++i)
             samples[static_cast<size_t>(i)] = window.Sample(i);
     });
-    m_lock.Lock();
     return samples;
 }
 
@@ -361,8 +371,7 @@ bool CWaveBuffer::GetLatest(double& value)
     }
     const std::shared_ptr<const IWaveView> view = m_view;
     const int last = m_frameLength - 1;
-    m_lock.Unlock();
+    const CUnlockedScope unlocked(m_lock);
     view->Read([&](const WaveWindow& window) { value = last < window.count ? window.Sample(last) : 0.0; });
-    m_lock.Lock();
     return true;
 }
