@@ -256,7 +256,9 @@ TEST_F(DownloadDlgTest, ProgressBarMatchesItsTextAndANewDownloadStartsBlank) {
     path->setText(QString::fromStdString(WriteImage("first.bin", PatternImage(3001))));
     Click("DownloadButton");
     ASSERT_TRUE(WaitForTask());
-    EXPECT_GT(steps, 2);
+    // Acknowledgements that arrive while the progress is still being shown make one step, so how
+    // many steps appear is up to the scheduler; every one of them must agree.
+    EXPECT_GE(steps, 1);
     EXPECT_TRUE(mismatches.empty()) << mismatches.front();
     ASSERT_EQ(text->text(), "Download Progress: 100.00%");
 
