@@ -26,6 +26,10 @@ struct SerialPortDescription {
 };
 // The same list as EnumSerialPortNameW, in the same order.
 std::vector<SerialPortDescription> EnumerateSerialPorts();
+// The costly part of a listing: the ports the system itself reports, without numbers.
+std::vector<SerialPortDescription> ListSystemSerialPorts();
+// The whole list around system ports listed earlier (registered and extra paths looked at now).
+std::vector<SerialPortDescription> EnumerateSerialPorts(std::vector<SerialPortDescription> systemPorts);
 inline void FreeSerialPortNameA(CPtrListCtrl& list) { list.clear(); }
 // Makes a device path known (a simulated sensor's pty) and returns its number.
 int RegisterSerialPortPath(const std::string& devicePath, const std::string& description = "");

@@ -42,7 +42,26 @@ std::string EntryText(int number, const std::string& device, const std::string& 
 
 std::string SerialPortDescription::EntryText() const { return ::EntryText(number, device, description); }
 
-std::vector<SerialPortDescription> EnumerateSerialPorts() {
+std::vector<SerialPortDescription> ListSystemSerialPorts() {
+    std::vector<SerialPortDescription> ports;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+        SerialPortDescription port;
+        port.device = info.systemLocation().toStdString();
+        port.description = info.description().toStdString();
+        if (port.description.empty())
+            port.description = info.manufacturer().toStdString();
+        port.hasUsbIds = info.hasVendorIdentifier() && info.hasProductIdentifier();
+        port.vendorId = info.vendorIdentifier();
+        port.productId = info.productIdentifier();
+        port.serialNumber = info.serialNumber().toStdString();
+        ports.push_back(std::move(port));
+    }
+    return ports;
+}
+
+std::vector<SerialPortDescription> EnumerateSerialPorts() { return EnumerateSerialPorts(ListSystemSerialPorts()); }
+
+std::vector<SerialPortDescription> EnumerateSerialPorts(std::vector<SerialPortDescription> systemPorts) {
     std::vector<SerialPortDescription> found;
     auto addIfPresent = [&](const std::string& path, const std::string& description) {
         std::error_code error;
@@ -61,18 +80,8 @@ std::vector<SerialPortDescription> EnumerateSerialPorts() {
     }
     for (const auto& [path, description] : registered)
         addIfPresent(path, description);
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-        SerialPortDescription port;
-        port.device = info.systemLocation().toStdString();
-        port.description = info.description().toStdString();
-        if (port.description.empty())
-            port.description = info.manufacturer().toStdString();
-        port.hasUsbIds = info.hasVendorIdentifier() && info.hasProductIdentifier();
-        port.vendorId = info.vendorIdentifier();
-        port.productId = info.productIdentifier();
-        port.serialNumber = info.serialNumber().toStdString();
+    for (SerialPortDescription& port : systemPorts)
         found.push_back(std::move(port));
-    }
     if (const char* extra = std::getenv("QUENTA_EXTRA_PORTS"); extra && *extra) {
         for (const std::string& path : DevideStringByCharListW(extra, ":", true))
             addIfPresent(path, "");

@@ -2,6 +2,32 @@
 
 #include <QMetaObject>
 #include <algorithm>
+#include <sys/stat.h>
+#include <utility>
+
+namespace {
+
+// Listing the system's ports costs several milliseconds of CPU, so it is redone only when the
+// device folder changed (a node appears or goes with every adapter), and now and then besides.
+// Where the folder cannot be watched so, every turn lists.
+constexpr auto kFullListingInterval = std::chrono::seconds(15);
+
+struct DeviceFolderStamp {
+    bool known = false;
+    timespec modified{};
+    bool operator==(const DeviceFolderStamp& o) const {
+        return known && o.known && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+    }
+};
+
+DeviceFolderStamp StampOfDeviceFolder() {
+    struct stat st{};
+    if (::stat("/dev", &st) != 0)
+        return {};
+    return {true, st.st_mtim};
+}
+
+}  // namespace
 
 bool SamePortLists(const std::vector<SerialPortDescription>& a, const std::vector<SerialPortDescription>& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
@@ -37,13 +63,22 @@ void CPortWatcher::PollNow() {
 }
 
 void CPortWatcher::Run() {
-    std::vector<SerialPortDescription> last;
+    std::vector<SerialPortDescription> last, systemPorts;
     bool first = true;
+    DeviceFolderStamp listedAt;
+    auto listedTime = std::chrono::steady_clock::now();
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_quit) {
-        m_pollNow = false;
+        const bool asked = std::exchange(m_pollNow, false);
         lock.unlock();
-        std::vector<SerialPortDescription> ports = EnumerateSerialPorts();
+        const DeviceFolderStamp stamp = StampOfDeviceFolder();
+        const auto now = std::chrono::steady_clock::now();
+        if (first || asked || !(stamp == listedAt) || now - listedTime >= kFullListingInterval) {
+            systemPorts = ListSystemSerialPorts();
+            listedAt = stamp;
+            listedTime = now;
+        }
+        std::vector<SerialPortDescription> ports = EnumerateSerialPorts(systemPorts);
         if (first || !SamePortLists(ports, last)) {
             first = false;
             last = ports;
