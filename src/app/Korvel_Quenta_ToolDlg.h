@@ -106,7 +106,7 @@ private:
     void CancelWaitingForSensor();
     void TryReconnect();
     void StartReconnectAttempt(const SerialPortDescription& port);
-    void OnReconnectAttemptEnded(const ConnectResult& result, const ParameterSet& params,
+    void OnReconnectAttemptEnded(uint64_t attempt, const ConnectResult& result, const ParameterSet& params,
                                  const SerialPortDescription& port);
     void ResumePagesAfterReconnect();
     void StopRecoveryThreads();
@@ -139,6 +139,7 @@ private:
     QTimer* m_retryTimer = nullptr;
     std::unique_ptr<CPortWatcher> m_portWatcher;
     std::thread m_attemptThread;
+    uint64_t m_attempt = 0;  // numbers the attempts; a result of an abandoned one is ignored
 
     CParamSettingDlg* m_paramPage = nullptr;
     CObjectInfoDlg* m_realtimePage = nullptr;

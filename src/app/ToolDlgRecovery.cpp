@@ -91,6 +91,14 @@ void CKorvel_Quenta_ToolDlg::BeginWaitingForSensor() {
 
 void CKorvel_Quenta_ToolDlg::CancelWaitingForSensor() {
     m_recovery.Cancel();
+    // An attempt under way is waited out (its sequence is bounded by the handshake time-outs) so
+    // that nothing else opens the handle meanwhile; a sensor it reached is let go again.
+    if (m_attemptThread.joinable()) {
+        m_attemptThread.join();
+        ++m_attempt;
+        if (m_link.IsConnected())
+            m_link.Disconnect();
+    }
     m_retryTimer->stop();
     m_linkExpected = false;
     DbgOutputA(2, "Waiting for the lost sensor cancelled.\r\n");
@@ -112,24 +120,22 @@ void CKorvel_Quenta_ToolDlg::StartReconnectAttempt(const SerialPortDescription& 
     if (m_attemptThread.joinable())
         m_attemptThread.join();  // ended already: its result is what started this turn
     m_recovery.AttemptStarted();
+    const uint64_t attempt = ++m_attempt;
     SerialSettings settings = m_link.Serial();
     settings.port = port.number;
     DbgOutputA(2, "Trying the sensor on %s again.\r\n", port.device.c_str());
-    m_attemptThread = std::thread([this, session, settings, port, params = m_params]() mutable {
+    m_attemptThread = std::thread([this, session, settings, port, attempt, params = m_params]() mutable {
         const ConnectResult result = session->Connect(settings, params);
         QMetaObject::invokeMethod(
-            this, [this, result, params, port] { OnReconnectAttemptEnded(result, params, port); },
+            this, [this, attempt, result, params, port] { OnReconnectAttemptEnded(attempt, result, params, port); },
             Qt::QueuedConnection);
     });
 }
 
-void CKorvel_Quenta_ToolDlg::OnReconnectAttemptEnded(const ConnectResult& result, const ParameterSet& params,
-                                                     const SerialPortDescription& port) {
-    if (!m_recovery.Waiting()) {  // cancelled meanwhile
-        if (result.Connected())
-            m_link.Disconnect();
+void CKorvel_Quenta_ToolDlg::OnReconnectAttemptEnded(uint64_t attempt, const ConnectResult& result,
+                                                     const ParameterSet& params, const SerialPortDescription& port) {
+    if (attempt != m_attempt || !m_recovery.Waiting())  // abandoned: the cancel dealt with it
         return;
-    }
     if (!result.Connected()) {
         m_recovery.AttemptFailed(CLinkRecovery::Clock::now());
         return;

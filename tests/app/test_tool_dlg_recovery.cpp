@@ -168,6 +168,27 @@ TEST_F(LinkRecoveryWindowTest, DisconnectWhileWaitingCancelsTheWait) {
     EXPECT_TRUE(ShowsDisconnected());
 }
 
+// Cancelling while an attempt is under way waits it out, so nothing else opens the handle at the
+// same time, and leaves the port closed.
+TEST_F(LinkRecoveryWindowTest, DisconnectDuringAnAttemptLeavesThePortClosed) {
+    ConnectSensor();
+    quenta_sim::Faults silent;
+    silent.silent = true;  // the returned sensor does not answer: every attempt runs its time-outs
+    Sensor().setFaults(silent);
+    sensor->Unplug(500);
+    ASSERT_TRUE(WaitUntil([&] { return ShowsLost(); }));
+    ASSERT_TRUE(WaitUntil([&] { return LogText(*window).contains("Trying the sensor on"); }, 60000));
+    ClickConnect();
+    EXPECT_TRUE(ShowsDisconnected());
+    EXPECT_FALSE(window->WaitingForSensor());
+    Sensor().setFaults({});
+    const int triesBefore = int(LogText(*window).count("Trying the sensor on"));
+    for (int turn = 0; turn < 20; ++turn)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(ShowsDisconnected());
+    EXPECT_EQ(LogText(*window).count("Trying the sensor on"), triesBefore);
+}
+
 TEST_F(LinkRecoveryWindowTest, APortThatNeverReturnsCostsNoCpuAndTheWindowClosesAtOnce) {
     ConnectSensor();
     sensor->Unplug(kNeverMs);
