@@ -5,14 +5,6 @@
 
 namespace {
 
-void AddChartKeys(std::vector<SettingsKey>& keys, const char* const names[6], GateChartSettings& chart) {
-    keys.push_back({names[0], 6, &chart.ActiveColor});
-    keys.push_back({names[1], 6, &chart.InactiveColor});
-    keys.push_back({names[2], 2, &chart.ValueAutoScale});
-    keys.push_back({names[3], 5, &chart.ValueDisplayMin});
-    keys.push_back({names[4], 5, &chart.ValueDisplayMax});
-    keys.push_back({names[5], 5, &chart.WaveLineWidth});
-}
 
 std::vector<SettingsKey> Keys(ObjectInfoSettings& s) {
     std::vector<SettingsKey> keys = {{"SaveRadarData", 2, &s.SaveRadarData}, {"RadarDataFPS", 10, &s.RadarDataFPS}};
@@ -24,18 +16,6 @@ std::vector<SettingsKey> Keys(ObjectInfoSettings& s) {
 }
 
 }  // namespace
-
-void AddGateChartKeys(std::vector<SettingsKey>& keys, GateChartSettings& motion, GateChartSettings& motionless) {
-    static const char* const motionNames[6] = {
-        "MotionWaveWnd_ActiveColor",     "MotionWaveWnd_InactiveColor",   "MotionWaveWnd_ValueAutoScale",
-        "MotionWaveWnd_ValueDisplayMin", "MotionWaveWnd_ValueDisplayMax", "MotionWaveWnd_WaveLineWidth"};
-    static const char* const motionlessNames[6] = {
-        "MotionlessWaveWnd_ActiveColor",     "MotionlessWaveWnd_InactiveColor",
-        "MotionlessWaveWnd_ValueAutoScale",  "MotionlessWaveWnd_ValueDisplayMin",
-        "MotionlessWaveWnd_ValueDisplayMax", "MotionlessWaveWnd_WaveLineWidth"};
-    AddChartKeys(keys, motionNames, motion);
-    AddChartKeys(keys, motionlessNames, motionless);
-}
 
 void ObjectInfoSettings::Load(const std::function<std::optional<std::string>(const char*)>& read) {
     LoadSettingsKeys(Keys(*this), read);
@@ -54,9 +34,4 @@ int ObjectInfoSettings::HistoryLength() const {
     return int(std::min(length, kMaxLength));
 }
 
-uint64_t ObjectInfoSettings::StorageBytesPerHour() const {
-    const double bytes = std::round(RadarDataFPS * kReportFrameBytes * 3600.0);
-    if (!(bytes > 0.0))
-        return 0;
-    return bytes >= 1.8e19 ? UINT64_MAX : uint64_t(bytes);
-}
+uint64_t ObjectInfoSettings::StorageBytesPerHour() const { return ::StorageBytesPerHour(RadarDataFPS); }

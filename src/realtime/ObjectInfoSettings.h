@@ -7,22 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "GateChartSettings.h"
 #include "SettingsKeys.h"
+#include "StorageRate.h"
 
 constexpr const char* kObjectInfoSection = "ObjectInfo";
-constexpr int kReportFrameBytes = 141;
-
-struct GateChartSettings {
-    uint32_t ActiveColor = 0xff000000;    // plot background
-    uint32_t InactiveColor = 0xbfc3c3c3;  // shading of gates beyond the maximum range
-    int64_t ValueAutoScale = 0;
-    int64_t ValueDisplayMin = 0;
-    int64_t ValueDisplayMax = 100;
-    int64_t WaveLineWidth = 5;
-};
-
-// The motion chart's keys, then the motionless chart's, as both pages' sections name them.
-void AddGateChartKeys(std::vector<SettingsKey>& keys, GateChartSettings& motion, GateChartSettings& motionless);
 
 struct ObjectInfoSettings {
     int64_t SaveRadarData = 1;

@@ -29,7 +29,7 @@
 #include "HeatMapWnd.h"
 #include "Korvel_Common.h"
 #include "NoiseScanCsv.h"
-#include "ObjectInfoSettings.h"
+#include "StorageRate.h"
 #include "SleepInhibitor.h"
 #include "StringTable.h"
 #include "UiTexts.h"
@@ -394,10 +394,8 @@ void CDataProcessDlg::OnCaptureClicked() {
     m_loadMode = false;
     if (!Start())
         return;
-    ObjectInfoSettings rate;
-    rate.RadarDataFPS = m_settings.RadarDataFPS;
     CBaseStringW size;
-    FormatFileSizeW(rate.StorageBytesPerHour(), size);
+    FormatFileSizeW(StorageBytesPerHour(m_settings.RadarDataFPS), size);
     QString text = LoadStringById(kTextStorage);
     text.replace(QLatin1String("%s"), QString::fromStdString(size));
     ShowStorageNotice(text, LoadStringById(kCaptionStorage));

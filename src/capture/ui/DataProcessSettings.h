@@ -6,7 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "ObjectInfoSettings.h"
+#include "GateChartSettings.h"
+#include "SettingsKeys.h"
 
 inline constexpr const char* kDataProcessSection = "DataProcess";
 
