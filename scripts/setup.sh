@@ -14,7 +14,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 run_packages=(
   build-essential cmake ninja-build pkg-config file help2man
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools
-  libqt6uitools6 libgl-dev libpugixml-dev libzip-dev fonts-noto-cjk
+  libqt6uitools6 libgl-dev libpugixml-dev libzip-dev fonts-noto-cjk qt6-translations-l10n
 )
 test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev

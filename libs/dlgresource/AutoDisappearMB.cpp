@@ -29,7 +29,7 @@ QMessageBox::Icon IconOf(uint32_t flags) {
 
 void UpdateButton(KorvelAutoDisappearMB& handle) {
     if (QAbstractButton* ok = handle.box ? handle.box->button(QMessageBox::Ok) : nullptr)
-        ok->setText(QString("OK (%1)").arg(handle.secondsLeft));
+        ok->setText(QString::fromUtf8(Korvel_DlgResource_IsChinese() ? "确定 (%1)" : "OK (%1)").arg(handle.secondsLeft));
 }
 
 void EnsureBox(KorvelAutoDisappearMB& handle) {

@@ -33,6 +33,21 @@ const char* const kLicenceText =
     "4. Firmware images and data obtained through the program remain under the terms on which "
     "they are supplied.";
 
+const char* const kLicenceTextChinese =
+    "使用本程序即表示您同意以下条款。\n\n"
+    "1. 您可以在任意数量的计算机上安装和使用本程序，用于配合其所适用的传感器模块工作，"
+    "并可为此目的复制本程序。\n\n"
+    "2. 本程序按“原样”提供，不附带任何明示或暗示的保证，包括对特定用途适用性的保证。"
+    "用本程序写入的参数和固件会改变模块的行为：在模块投入使用之前，请检查结果。\n\n"
+    "3. 在任何情况下，作者均不对因使用本程序而造成的任何损失负责，包括数据丢失和设备损坏。\n\n"
+    "4. 通过本程序获得的固件映像和数据，仍受其提供时所附条款的约束。";
+
+bool g_chinese = false;
+
+QString Text(const char* english, const char* chinese) {
+    return QString::fromUtf8(g_chinese ? chinese : english);
+}
+
 // Per user, not per program folder: one acceptance covers every copy the user runs.
 QString AgreementStorePath() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/quenta/agreements.ini";
@@ -49,16 +64,16 @@ void StoreAccepted(const QString& product) {
 QDialog* BuildDialog(KorvelEulaDlg& handle) {
     auto* dialog = new QDialog(handle.owner);
     dialog->setObjectName("EULADlg");
-    dialog->setWindowTitle(handle.product + " - Licence Agreement");
+    dialog->setWindowTitle(handle.product + Text(" - Licence Agreement", " - 许可协议"));
     auto* layout = new QVBoxLayout(dialog);
-    auto* heading = new QLabel(QString("Licence agreement for %1").arg(handle.product), dialog);
-    auto* text = new QPlainTextEdit(QString::fromUtf8(kLicenceText), dialog);
+    auto* heading = new QLabel(Text("Licence agreement for %1", "%1 许可协议").arg(handle.product), dialog);
+    auto* text = new QPlainTextEdit(Text(kLicenceText, kLicenceTextChinese), dialog);
     text->setObjectName("EULAText");
     text->setReadOnly(true);
-    text->setAccessibleName("Licence agreement text");
+    text->setAccessibleName(Text("Licence agreement text", "许可协议正文"));
     text->setMinimumSize(440, 260);
     auto* buttons = new QDialogButtonBox(dialog);
-    QPushButton* agree = buttons->addButton("I Agree", QDialogButtonBox::AcceptRole);
+    QPushButton* agree = buttons->addButton(Text("I Agree", "我同意"), QDialogButtonBox::AcceptRole);
     agree->setObjectName("EULAAgree");
     buttons->addButton(QDialogButtonBox::Close)->setObjectName("EULAClose");
     layout->addWidget(heading);
@@ -127,3 +142,7 @@ void Korvel_EULADlg_Destroy(KORVEL_EULA_DLG dlg) {
 }
 
 int DllPreTranslateMessage(QObject* /*receiver*/, QEvent* /*event*/) { return 0; }
+
+void Korvel_DlgResource_SetChinese(bool chinese) { g_chinese = chinese; }
+
+bool Korvel_DlgResource_IsChinese() { return g_chinese; }

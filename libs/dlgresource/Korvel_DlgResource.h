@@ -15,6 +15,10 @@ using KORVEL_EULA_DLG = KorvelEulaDlg*;
 using KORVEL_AUTODISAPPEAR_MB = KorvelAutoDisappearMB*;
 using KORVEL_WAITING_DLG = KorvelWaitingDlg*;
 
+// Texts of the dialogs in Chinese (Simplified) from now on, or in English.
+void Korvel_DlgResource_SetChinese(bool chinese);
+bool Korvel_DlgResource_IsChinese();
+
 // Offered every event before dispatch; nonzero means the event was handled. Handles nothing yet.
 int DllPreTranslateMessage(QObject* receiver, QEvent* event);
 

@@ -31,7 +31,7 @@ void EnsureDialog(KorvelWaitingDlg& handle) {
     busy->setObjectName("WaitingBusy");
     busy->setRange(0, 0);
     busy->setTextVisible(false);
-    busy->setAccessibleName("Busy");
+    busy->setAccessibleName(QString::fromUtf8(Korvel_DlgResource_IsChinese() ? "请稍候" : "Busy"));
     layout->addWidget(label);
     layout->addWidget(busy);
     dialog->setMinimumWidth(240);

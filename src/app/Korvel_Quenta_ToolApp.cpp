@@ -1,6 +1,11 @@
 #include "Korvel_Quenta_ToolApp.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
 #include "AppConfig.h"
+#include "Korvel_Common.h"
 #include "Korvel_DlgResource.h"
 #include "Korvel_Quenta_ToolDlg.h"
 #include "StringTable.h"
@@ -20,11 +25,43 @@ bool CKorvel_Quenta_ToolApp::notify(QObject* receiver, QEvent* event) {
     return QApplication::notify(receiver, event);
 }
 
+namespace {
+
+// Qt's own texts (file dialogs, standard buttons, context menus) in the chosen language, from
+// the translations beside the program or else those the system's Qt ships.
+void LoadQtTranslations() {
+    static QTranslator* translator = nullptr;
+    if (translator) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+        translator = nullptr;
+    }
+    if (!IsChineseUi() || !QCoreApplication::instance())
+        return;
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    const QStringList folders = {QCoreApplication::applicationDirPath() + "/translations",
+                                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)};
+    auto* loaded = new QTranslator;
+    for (const QString& folder : folders) {
+        if (loaded->load(chinese, "qt", "_", folder)) {
+            QCoreApplication::installTranslator(loaded);
+            translator = loaded;
+            return;
+        }
+    }
+    DbgOutputA(2, "Qt's Chinese translations were not found; its own dialogs stay in English.\r\n");
+    delete loaded;
+}
+
+}  // namespace
+
 void StartToolSession() {
     LoadAppConfig();
     // Absent or empty: the resolver falls back to the system's language.
     SetUiLanguage(ResolveUiLanguage(GetAppConfigRoot().GetAttributeValue("Language").value_or("")));
     SetControlTextHook(&TranslateUiText);
+    Korvel_DlgResource_SetChinese(IsChineseUi());
+    LoadQtTranslations();
 }
 
 void EndToolSession() { SaveAppConfigIfModified(); }

@@ -28,6 +28,7 @@
 #include "RunLog.h"
 #include "StringTable.h"
 #include "UiFont.h"
+#include "UiTexts.h"
 
 // Resources compiled into a static library need registering by the program that links it.
 static void InitAppResources() { Q_INIT_RESOURCE(app); }
@@ -149,12 +150,12 @@ void CKorvel_Quenta_ToolDlg::CreateControls() {
 
     m_portList = new QComboBox(this);
     place(m_portList, "PortList", left, 12, width, 28);
-    m_portList->setAccessibleName("Serial port");
+    m_portList->setAccessibleName(TranslateUiText("Serial port"));
     m_refresh = new QPushButton(LoadDialogText(dlg::kMainWindow, IDC_REFRESH), this);
     place(m_refresh, "RefreshButton", left, 46, width, 30);
     m_baudEdit = new QLineEdit(this);
     place(m_baudEdit, "BaudEdit", left, 84, width, 28);
-    m_baudEdit->setAccessibleName("Baud rate");
+    m_baudEdit->setAccessibleName(TranslateUiText("Baud rate"));
     m_connect = new QPushButton(LoadStringById(10100), this);
     place(m_connect, "ConnectButton", left, 120, width, 38);
     m_connect->setDefault(true);

@@ -8,6 +8,7 @@
 #include <QSignalBlocker>
 #include <algorithm>
 
+#include "UiTexts.h"
 #include "AppConfig.h"
 #include "DataProcessDlg.h"
 #include "DownloadDlg.h"
@@ -172,7 +173,7 @@ void CKorvel_Quenta_ToolDlg::OnRadarDeviceDisconnected(KORVEL_RADAR_DEVICE /*dev
 void CKorvel_Quenta_ToolDlg::HandleDeviceConnected() {
     const SensorIdentity identity = ReadSensorIdentity(m_link.Device());
     m_connectedSerialNumber = identity.serialNumber;
-    m_version->setText(QString("Ver: %1\r\nSN: %2")
+    m_version->setText(TranslateUiText("Ver: %1\r\nSN: %2")
                            .arg(QString::fromStdString(identity.version), QString::fromStdString(identity.serialNumber)));
     m_connect->setText(LoadStringById(kTextDisconnect));
     m_version->show();

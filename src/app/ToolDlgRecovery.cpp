@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "UiTexts.h"
 #include "DataProcessDlg.h"
 #include "Korvel_Quenta_ToolDlg.h"
 #include "MessageBoxes.h"
@@ -60,7 +61,10 @@ void CKorvel_Quenta_ToolDlg::FillPortList(const std::vector<SerialPortDescriptio
         for (const SerialPortDescription& port : ports) {
             if (port.number == selected)
                 keep = m_portList->count();
-            m_portList->addItem(QString::fromStdString(port.EntryText()), port.number);
+            // The adapter's name is ours to translate ("Simulated sensor"); the path is not.
+            SerialPortDescription shown = port;
+            shown.description = TranslateUiText(port.description.c_str()).toStdString();
+            m_portList->addItem(QString::fromStdString(shown.EntryText()), port.number);
         }
         m_portList->setCurrentIndex(keep >= 0 ? keep : (m_portList->count() > 0 ? 0 : -1));
     }

@@ -37,9 +37,14 @@ void CDigitalEdit::SetAccessibleLabel(const QString& label) {
 }
 
 void CDigitalEdit::UpdateDescription() {
+    // The same words as the balloon's, in the interface's language.
+    auto limitText = [this](const DigitalLimit& limit, bool lower) {
+        return ControlText(LimitName(lower)) + QLatin1Char(' ') + ControlText(LimitComparison(lower, false)) +
+               QLatin1Char(' ') + QString::fromStdString(LimitText(m_kind, limit));
+    };
     QStringList parts;
-    if (m_lower) parts << QString::fromStdString(LimitMessage(m_kind, *m_lower, true, false));
-    if (m_upper) parts << QString::fromStdString(LimitMessage(m_kind, *m_upper, false, false));
+    if (m_lower) parts << limitText(*m_lower, true);
+    if (m_upper) parts << limitText(*m_upper, false);
     setAccessibleDescription(parts.join(QStringLiteral(", ")));
 }
 

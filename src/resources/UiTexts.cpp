@@ -13,6 +13,12 @@ struct UiText {
 constexpr UiText kUiTexts[] = {
     {"Input Error", "输入错误"},
     {"Qt version: %1", "Qt 版本：%1"},
+    {"Simulated sensor", "模拟传感器"},
+    {"Ver: %1\r\nSN: %2", "版本：%1\r\n序列号：%2"},
+    {"Generation progress", "生成进度"},
+    {"Target state", "目标状态"},
+    {"Serial port", "串口"},
+    {"Baud rate", "波特率"},
     {"Program folder: %1", "程序文件夹：%1"},
     {"Licence Agreement...", "许可协议..."},
     {"Data Invalid", "数据无效"},

@@ -1,3 +1,4 @@
+#include "UiTexts.h"
 #include "SensingGeneratorDlg.h"
 
 #include <algorithm>
@@ -111,7 +112,7 @@ void CSensingGeneratorDlg::CreateControls() {
     m_progress = new QProgressBar(this);
     m_progress->setGeometry(kProgressRect);
     m_progress->setObjectName("progress");
-    m_progress->setAccessibleName(QStringLiteral("Generation progress"));
+    m_progress->setAccessibleName(TranslateUiText("Generation progress"));
 
     m_startButton = new QPushButton(DialogText(IDC_START), this);
     m_startButton->setGeometry(kButtonRect);

@@ -90,7 +90,7 @@ CObjectInfoDlg::~CObjectInfoDlg() {
 void CObjectInfoDlg::CreateControls() {
     m_statePicture = new CColorStatic(this);
     m_statePicture->setObjectName("statePicture");
-    m_statePicture->setAccessibleName(QStringLiteral("Target state"));
+    m_statePicture->setAccessibleName(TranslateUiText("Target state"));
     // The page handles the picture's clicks and hovering itself.
     m_statePicture->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_statePicture->setMinimumSize(64, 64);
