@@ -66,9 +66,10 @@ int RunCapture(const CliArgs& args) {
     std::string otherSensor;
     for (;;) {
         result = CaptureEngineeringStream(sensor.Handle(), folder, 0, CliInterruptFlag(), deadlineMs, noConsumer);
-        // What the file holds: after a failed write that is less than what arrived.
+        // What the file holds: after a failed write that is less than what arrived, and after an
+        // interrupt the scanner stops decoding blocks that were still written.
         uint64_t segmentFrames = result.stats.reports, segmentBytes = result.bytes;
-        if (result.writeFailed && !result.files.empty()) {
+        if ((result.writeFailed || CliInterrupted()) && !result.files.empty()) {
             CCaptureFileReader reader;
             segmentFrames = reader.Load(result.files.front(), noConsumer).reports;
             segmentBytes = result.bytesWritten;

@@ -379,6 +379,9 @@ TEST_F(Cli, AnInterruptedCaptureClosesItsFileAndReturnsTheSensor) {
         const CliRun decode = Run({"decode", file, "--json"});
         EXPECT_EQ(decode.exitCode, 0) << decode.err.toStdString();
         EXPECT_GE(JsonOf(decode)["frames"].toInt(), 3);
+        // The count printed is what the file holds, not what was decoded before the interrupt.
+        EXPECT_EQ(QRegularExpression("Frames: (\\d+)").match(out).captured(1).toInt(), JsonOf(decode)["frames"].toInt())
+            << out.toStdString();
         EXPECT_TRUE(QString::fromUtf8(capture.process().readAllStandardError()).contains("interrupted"));
     }
 }
