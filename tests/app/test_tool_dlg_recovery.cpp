@@ -99,7 +99,9 @@ TEST_F(LinkRecoveryWindowTest, RealtimeRunResumesIntoANewSaveFileAfterAReplug) {
 
     ASSERT_TRUE(WaitUntil([&] { return ShowsConnected() && Realtime()->IsRunning(); }, 60000));
     EXPECT_FALSE(window->WaitingForSensor());
-    EXPECT_EQ(VersionText()->text(), "Ver: v1.0.2\r\nSN: QS2412000001");
+    // The identity is shown by the link's own connect event, which may come after the resume.
+    EXPECT_TRUE(WaitUntil([&] { return VersionText()->text() == "Ver: v1.0.2\r\nSN: QS2412000001"; }))
+        << VersionText()->text().toStdString();
     EXPECT_NE(RealtimeFile(), firstFile);
     ASSERT_TRUE(WaitUntil([&] { return CutIntoFrames(FileBytes(RealtimeFile())).frames >= 2; }));
     EXPECT_EQ(FileBytes(firstFile), written);  // left alone by the new run
