@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
     if (args[0] == "--version" || args[0] == "-v") {
-        std::printf("quenta-cli %s\n", QUENTA_VERSION);
+        std::printf("quenta-cli %s (Qt %s)\n", QUENTA_VERSION, qVersion());
         return kExitOk;
     }
     if (args[0] == "help" || std::any_of(args.begin(), args.end(), IsHelp))

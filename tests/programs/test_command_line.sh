@@ -10,7 +10,7 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # program | strict: its help and version follow the shared layout (the CLI's own parser is checked
-# for exit codes and its version only)
+# for exit codes, its version and its help listing --version)
 while read -r program strict; do
   name=$(basename "$program")
   timeout 20 "$program" --help >"$out/help" 2>"$out/help.err"; rc=$?
@@ -18,13 +18,12 @@ while read -r program strict; do
   [ -s "$out/help" ] || fail "$name --help prints nothing"
   timeout 20 "$program" --version >"$out/version" 2>&1; rc=$?
   [ "$rc" -eq 0 ] || fail "$name --version exits $rc"
-  grep -q "^$name $version" "$out/version" || fail "$name --version says: $(cat "$out/version")"
+  grep -qx "$name $version (Qt [0-9.]*)" "$out/version" || fail "$name --version says: $(cat "$out/version")"
+  grep -q -- "--version" "$out/help" || fail "$name --help does not list --version"
   timeout 20 "$program" --no-such-option >"$out/bad" 2>"$out/bad.err"; rc=$?
   [ "$rc" -eq 2 ] || fail "$name --no-such-option exits $rc"
   if [ "$strict" = strict ]; then
     head -n 1 "$out/help" | grep -qx "Usage: $name \[options\]" || fail "$name usage line: $(head -n 1 "$out/help")"
-    grep -q -- "--version" "$out/help" || fail "$name --help does not list --version"
-    grep -qx "$name $version (Qt [0-9.]*)" "$out/version" || fail "$name --version lacks the Qt version"
     grep -q "no-such-option" "$out/bad.err" || fail "$name does not name the unknown option: $(cat "$out/bad.err")"
     [ ! -s "$out/bad" ] || fail "$name prints to standard output on a bad option"
     timeout 20 "$program" stray >/dev/null 2>&1; rc=$?
