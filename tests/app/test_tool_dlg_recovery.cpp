@@ -102,7 +102,9 @@ TEST_F(LinkRecoveryWindowTest, RealtimeRunResumesIntoANewSaveFileAfterAReplug) {
     // The identity is shown by the link's own connect event, which may come after the resume.
     EXPECT_TRUE(WaitUntil([&] { return VersionText()->text() == "Ver: v1.0.2\r\nSN: QS2412000001"; }))
         << VersionText()->text().toStdString();
-    EXPECT_NE(RealtimeFile(), firstFile);
+    // The new run's worker names its file once it has started.
+    ASSERT_TRUE(WaitUntil([&] { return !RealtimeFile().isEmpty() && RealtimeFile() != firstFile; }))
+        << RealtimeFile().toStdString();
     ASSERT_TRUE(WaitUntil([&] { return CutIntoFrames(FileBytes(RealtimeFile())).frames >= 2; }));
     EXPECT_EQ(FileBytes(firstFile), written);  // left alone by the new run
     EXPECT_EQ(LostNotices(), 1);
