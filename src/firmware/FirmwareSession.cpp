@@ -1,3 +1,4 @@
+#include "UiTexts.h"
 #include "FirmwareSession.h"
 
 #include <algorithm>
@@ -87,7 +88,8 @@ bool CFirmwareSession::GetFirmwareInfo(IFirmwareView& view) {
     uint32_t value = 0;
     if (Command(kCmdReadRunningMode, nullptr, 0, value, kBootCommandTimeoutMs) != 0) {
         view.AppendLog(FirmwareText(kTextModeFailed));
-        view.SetLabel(FirmwareLabel::RunningMode, FirmwareTextF(kTextCurrentFirmware, "Unknown"));
+        view.SetLabel(FirmwareLabel::RunningMode,
+                      FirmwareTextF(kTextCurrentFirmware, TranslateUiText("Unknown").toUtf8().constData()));
     } else {
         m_inBootloader = value == 1 ? 1 : 0;
         view.SetLabel(FirmwareLabel::RunningMode, FirmwareTextF(kTextCurrentFirmware, RunningModeName(value).c_str()));

@@ -14,6 +14,7 @@ constexpr UiText kUiTexts[] = {
     {"Input Error", "输入错误"},
     {"Qt version: %1", "Qt 版本：%1"},
     {"Simulated sensor", "模拟传感器"},
+    {"Unknown", "未知"},
     {"Ver: %1\r\nSN: %2", "版本：%1\r\n序列号：%2"},
     {"Generation progress", "生成进度"},
     {"Target state", "目标状态"},
