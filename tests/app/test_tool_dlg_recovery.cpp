@@ -197,6 +197,9 @@ TEST_F(LinkRecoveryWindowTest, APortThatNeverReturnsCostsNoCpuAndTheWindowCloses
     ConnectSensor();
     sensor->Unplug(kNeverMs);
     ASSERT_TRUE(WaitUntil([&] { return ShowsLost(); }));
+    // Measured at the window's own pace of port polls, not the quick one the other tests use: on
+    // a loaded machine five polls a second alone came near the bound.
+    window->SetPortWatchInterval(1000);
     // A spinning waiter would take a whole core; the bound is loose on purpose.
     const double cpuBefore = ProcessCpuSeconds();
     const auto wallBefore = std::chrono::steady_clock::now();
