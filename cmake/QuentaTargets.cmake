@@ -3,15 +3,25 @@ function(quenta_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
 endfunction()
 
-# quenta_library(NAME [SHARED] SOURCES... LINKS ...): one library per folder.
+# quenta_library(NAME [SHARED] SOURCES... LINKS ... [PUBLIC_HEADERS ...]): one library per folder.
+# With PUBLIC_HEADERS only those headers are visible to the targets that link it (copied into an
+# include folder of the build); the folder's other headers stay private to the library.
 function(quenta_library name)
-  cmake_parse_arguments(Q "SHARED" "" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(Q "SHARED" "" "SOURCES;LINKS;PUBLIC_HEADERS" ${ARGN})
   if(Q_SHARED)
     add_library(${name} SHARED ${Q_SOURCES})
   else()
     add_library(${name} STATIC ${Q_SOURCES})
   endif()
-  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  if(Q_PUBLIC_HEADERS)
+    set(public_dir ${CMAKE_BINARY_DIR}/include/${name})
+    foreach(header IN LISTS Q_PUBLIC_HEADERS)
+      configure_file(${CMAKE_CURRENT_SOURCE_DIR}/${header} ${public_dir}/${header} COPYONLY)
+    endforeach()
+    target_include_directories(${name} PUBLIC ${public_dir} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  else()
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
   target_link_libraries(${name} PUBLIC ${Q_LINKS})
   quenta_warnings(${name})
 endfunction()
