@@ -39,6 +39,18 @@ FrameSpan DecodedSpan(const IFrameSeriesSummary& summary, const HeatMapView& vie
     return span;
 }
 
+// Every column's decoded frames; the frame count is read once, as each read takes the scan's lock.
+std::vector<FrameSpan> DecodedSpans(const IFrameSeriesSummary& summary, const HeatMapView& view, int width) {
+    const int frames = summary.FrameCount();
+    std::vector<FrameSpan> spans(size_t(std::max(width, 0)));
+    for (int column = 0; column < width; ++column) {
+        FrameSpan& span = spans[size_t(column)];
+        span = ColumnFrames(view.window, column, width, view.mirrorX);
+        span.end = std::min(span.end, frames);
+    }
+    return spans;
+}
+
 QFont LabelFont(double scale, int points) { return UiFont(std::max(1.0, points * scale)); }
 
 void PaintCells(QPainter& painter, const QRect& plot, const IFrameSeriesSummary& summary, const HeatMapView& view) {
@@ -47,8 +59,7 @@ void PaintCells(QPainter& painter, const QRect& plot, const IFrameSeriesSummary&
     if (width <= 0 || plot.height() <= 0 || view.window.Count() <= 0) return;
     QImage cells(width, kRadarGateCount, QImage::Format_ARGB32);
     cells.fill(Qt::transparent);
-    std::vector<FrameSpan> spans(size_t(width), FrameSpan{});
-    for (int column = 0; column < width; ++column) spans[size_t(column)] = DecodedSpan(summary, view, column, width);
+    const std::vector<FrameSpan> spans = DecodedSpans(summary, view, width);
     std::vector<double> maxima(static_cast<size_t>(width));
     for (int gate = 0; gate < kRadarGateCount; ++gate) {
         summary.SpanMaxima(GateSeries(view, gate), spans, maxima.data());
@@ -69,8 +80,7 @@ void PaintRangeLine(QPainter& painter, const QRect& plot, const IFrameSeriesSumm
     const int width = plot.width();
     if (width <= 0 || view.rangeResolution <= 0) return;
     const double rowHeight = double(plot.height()) / kRadarGateCount;
-    std::vector<FrameSpan> spans(size_t(width), FrameSpan{});
-    for (int column = 0; column < width; ++column) spans[size_t(column)] = DecodedSpan(summary, view, column, width);
+    const std::vector<FrameSpan> spans = DecodedSpans(summary, view, width);
     std::vector<double> ranges(static_cast<size_t>(width));
     summary.SpanMaxima(kRangeSeries, spans, ranges.data());
     std::vector<QLineF> lines;
