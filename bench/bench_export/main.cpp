@@ -19,6 +19,7 @@
 #include "CsvOutput.h"
 #include "NoiseScanCsv.h"
 #include "ReportCsv.h"
+#include "WalkingRoomFrames.h"
 
 namespace {
 
@@ -30,26 +31,11 @@ double Seconds(const std::function<void()>& run) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Energies like a room with a person walking: slow swings, noise, a few values at or below 1.
 void WriteCapture(const std::string& path) {
     std::ofstream out(path, std::ios::binary);
-    std::mt19937 rng(7);
-    std::normal_distribution<double> noise(0.0, 4.0);
-    std::vector<uint8_t> chunk(4096 * kReportFrameSize);
-    RadarReport report;
-    for (int done = 0; done < kFrames;) {
-        const int n = std::min(4096, kFrames - done);
-        for (int i = 0; i < n; ++i) {
-            for (int g = 0; g < kRadarGateCount; ++g) {
-                const double db = 25 + 15 * std::sin((done + i) * 1e-3 + g) + noise(rng);
-                report.motionEnergy[g] = db > 0 ? int32_t(std::pow(10.0, db / 10.0)) : 0;
-                report.motionlessEnergy[g] = int32_t(std::pow(10.0, (20 + noise(rng)) / 10.0));
-            }
-            EncodeReportFrame(report, chunk.data() + size_t(i) * kReportFrameSize);
-        }
-        out.write(reinterpret_cast<const char*>(chunk.data()), std::streamsize(n) * kReportFrameSize);
-        done += n;
-    }
+    GenerateWalkingRoomFrames(kFrames, [&](const uint8_t* bytes, size_t length) {
+        out.write(reinterpret_cast<const char*>(bytes), std::streamsize(length));
+    });
 }
 
 double BareScanSeconds(const std::string& path) {

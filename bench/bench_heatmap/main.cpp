@@ -19,6 +19,7 @@
 #include "HeatMapColors.h"
 #include "HeatMapPainter.h"
 #include "NoiseScan.h"
+#include "WalkingRoomFrames.h"
 
 namespace {
 
@@ -26,24 +27,8 @@ constexpr int kFrames = 604800;
 const QSize kSize(960, 360);
 
 void Fill(CNoiseScan& scan) {
-    std::mt19937 rng(7);
-    std::normal_distribution<double> noise(0.0, 4.0);
-    std::vector<uint8_t> chunk(4096 * kReportFrameSize);
-    RadarReport report;
     CFrameScanner scanner;
-    for (int done = 0; done < kFrames;) {
-        const int n = std::min(4096, kFrames - done);
-        for (int i = 0; i < n; ++i) {
-            for (int g = 0; g < kRadarGateCount; ++g) {
-                const double db = 25 + 15 * std::sin((done + i) * 1e-3 + g) + noise(rng);
-                report.motionEnergy[g] = db > 0 ? int32_t(std::pow(10.0, db / 10.0)) : 0;
-                report.motionlessEnergy[g] = int32_t(std::pow(10.0, (20 + noise(rng)) / 10.0));
-            }
-            EncodeReportFrame(report, chunk.data() + size_t(i) * kReportFrameSize);
-        }
-        scanner.Feed(chunk.data(), size_t(n) * kReportFrameSize, scan);
-        done += n;
-    }
+    GenerateWalkingRoomFrames(kFrames, [&](const uint8_t* bytes, size_t length) { scanner.Feed(bytes, length, scan); });
     scan.Flush();
 }
 
