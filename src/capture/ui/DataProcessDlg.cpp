@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -134,6 +135,10 @@ void CDataProcessDlg::CreateControls() {
     m_browseButton = new QPushButton(LoadDialogText(dlg::kCapturePage, IDC_BROWSE), this);
     m_browseButton->setObjectName("browseButton");
     m_browseButton->setAccessibleName(pathLabel->text() + QStringLiteral(" ..."));
+    // The style widens every text button to a word's width; "..." needs far less, and on a narrow
+    // window the save path is what would lose that room.
+    const QFontMetrics browseMetrics = m_browseButton->fontMetrics();
+    m_browseButton->setMaximumWidth(browseMetrics.horizontalAdvance(m_browseButton->text()) + 2 * browseMetrics.height());
     connect(m_browseButton, &QPushButton::clicked, this, &CDataProcessDlg::OnBrowseClicked);
     m_captureButton = new QPushButton(LoadStringById(kTextCapture), this);
     m_captureButton->setObjectName("captureButton");
