@@ -34,6 +34,7 @@ enum FirmwareTextId : int {
     kTextImageTooLarge = 10424,
     kTextDeviceIdChanged = 10425,
     kTextLostDuringDownload = 10426,
+    kTextSkinMissing = 10427,
     kTextLogonFailed = 10431,
     kTextGetVersionFailed = 10432,
     kTextFetchFailed = 10433,

@@ -177,6 +177,7 @@ constexpr StringEntry kEntries[] = {
      "The sensor was lost during the download, which is not retried by itself. Plug the sensor in again and "
      "start the download anew: it may be waiting in its bootloader.",
      "下载过程中传感器已断开，下载不会自动重试。请重新连接传感器并重新开始下载：传感器可能正停留在引导程序中。"},
+    {10427, "Layout file of the firmware window missing: %1", "固件更新窗口的布局文件缺失：%1"},
     {10431, "Logon Failed\r\n", "服务器登录失败\r\n"},
     {10432, "Get Version Failed\r\n", "获取版本信息失败\r\n"},
     {10433, "Download FW File Failed\r\n", "服务器文件下载失败\r\n"},

@@ -86,7 +86,7 @@ void CDownloadDlg::LoadSkin() {
     }
     if (!m_skin) {
         DbgOutputA(2, "Firmware window: skin %s could not be loaded.\r\n", m_skinFile.toUtf8().constData());
-        m_skin = new QLabel(QString("Skin file missing: %1").arg(m_skinFile), this);
+        m_skin = new QLabel(LoadStringById(kTextSkinMissing).arg(m_skinFile), this);
     }
     layout->addWidget(m_skin);
 }
