@@ -47,14 +47,20 @@ int main(int argc, char** argv) {
     const QCommandLineOption simulateOption("simulate", "Start a simulated sensor inside the tool and list its port first.");
     QCommandLineOption autotestOption("autotest-connect-and-quit", "Connect, disconnect and quit (for the tests).");
     autotestOption.setFlags(QCommandLineOption::HiddenFromHelp);
-    const QCommandLineOption replay("replay", "With --simulate: the simulated sensor sends the frames of the capture "
-                                              "file <file> as recorded.", "file");
-    const QCommandLineOption speed("speed", "Replay <x> times as fast as recorded (default 1).", "x");
-    const QCommandLineOption loop("loop", "Replay the file again from its start at its end.");
+    QCommandLineOption autotestReplayOption("autotest-replay-and-quit",
+                                            "Connect, show the replay on the realtime page and quit (for the tests).");
+    autotestReplayOption.setFlags(QCommandLineOption::HiddenFromHelp);
+    const QCommandLineOption replay("replay", "With --simulate: the simulated sensor sends the engineering frames of "
+                                              "the capture file <file> as recorded, 7 a second; the stream stops at "
+                                              "the end of the file.", "file");
+    const QCommandLineOption speed("speed", "With --replay: <x> times as fast as recorded, above 0 and at most 1000 "
+                                            "(default 1).", "x");
+    const QCommandLineOption loop("loop", "With --replay: start again from the file's first frame at its end.");
     const QCommandLineOption unplugAfter("unplug-after", "With --simulate: pull the simulated sensor's plug once, "
                                                          "<s> seconds after the start.", "s");
     const QCommandLineOption unplugFor("unplug-for", "Seconds the simulated sensor stays unplugged (default 3).", "s");
-    parser.addOptions({home, simulateOption, autotestOption, replay, speed, loop, unplugAfter, unplugFor});
+    parser.addOptions(
+        {home, simulateOption, autotestOption, autotestReplayOption, replay, speed, loop, unplugAfter, unplugFor});
     AddWindowSystemOptions(parser);
     if (const auto exitCode = commandLine.Parse(argc, argv))
         return *exitCode;
@@ -67,12 +73,15 @@ int main(int argc, char** argv) {
     }
     const bool simulate = parser.isSet(simulateOption);
     const bool autotest = parser.isSet(autotestOption);
+    const bool autotestReplay = parser.isSet(autotestReplayOption);
     // Someone walking to and fro, so a first look at the tool shows it working.
     quenta_sim::SimConfig config;
     config.scenario = quenta_sim::Scenario::Walking;
     config.replayLoop = parser.isSet(loop);
     if (!parser.isSet(replay) && (parser.isSet(speed) || config.replayLoop))
         return commandLine.Refuse("--speed and --loop need --replay");
+    if (autotestReplay && !parser.isSet(replay))
+        return commandLine.Refuse("--autotest-replay-and-quit needs --replay");
     if (parser.isSet(replay)) {
         if (!simulate)
             return commandLine.Refuse("--replay plays into the simulated sensor: add --simulate");
@@ -118,7 +127,13 @@ int main(int argc, char** argv) {
                 QTimer::singleShot(unplugAfterMs, [host = sensor.get(), unplugForMs] { host->Unplug(unplugForMs); });
         }
     }
-    if (!autotest)
-        return app.Run();
-    return app.Run([](CKorvel_Quenta_ToolDlg& window) { StartConnectAndQuitDriver(window); });
+    if (autotestReplay && !sensor)
+        return 1;
+    if (autotestReplay)
+        return app.Run([&sensor, frames = config.replay->frames.size()](CKorvel_Quenta_ToolDlg& window) {
+            StartReplayAndQuitDriver(window, sensor->Sensor(), frames);
+        });
+    if (autotest)
+        return app.Run([](CKorvel_Quenta_ToolDlg& window) { StartConnectAndQuitDriver(window); });
+    return app.Run();
 }

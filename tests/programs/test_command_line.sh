@@ -40,8 +40,11 @@ timeout 20 "$sim" --firmware-version >/dev/null 2>&1; rc=$?
 [ "$rc" -eq 2 ] || fail "quenta-sim --firmware-version without a value exits $rc"
 "$sim" --help | grep -q -- "--firmware-version <text>" || fail "quenta-sim --help lacks --firmware-version"
 
-# The window program's unplug switches belong to its simulated sensor and take whole seconds.
-"$tool" --help | grep -q -- "--unplug-after <s>" || fail "quenta-tool --help lacks --unplug-after"
+# The window program's unplug and replay switches belong to its simulated sensor; unplugging takes
+# whole seconds.
+for option in "--unplug-after <s>" "--replay <file>" "--speed <x>" "--loop"; do
+  "$tool" --help | grep -q -- "$option" || fail "quenta-tool --help lacks $option"
+done
 for args in "--unplug-after 5" "--simulate --unplug-after soon" "--simulate --unplug-for -1"; do
   # shellcheck disable=SC2086
   timeout 20 "$tool" $args >/dev/null 2>&1; rc=$?
