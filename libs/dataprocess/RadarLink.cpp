@@ -273,18 +273,21 @@ void RadarLink::discardInput() {
 
 void RadarLink::readOnIo() {
     if (!m_port) return;
-    const QByteArray data = m_port->readAll();
-    if (data.isEmpty()) return;
-    m_bytesReceived += uint64_t(data.size());
+    const qint64 available = m_port->bytesAvailable();
+    if (available <= 0) return;
+    m_readChunk.resize(available);
+    const qint64 got = m_port->read(m_readChunk.data(), available);
+    if (got <= 0) return;
+    m_bytesReceived += uint64_t(got);
     bool overflow = false;
     uint64_t nextOfRun = 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         Bytes streamBytes;
         std::optional<Bytes> ack =
-            m_splitter.feed(reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size()), streamBytes);
+            m_splitter.feed(reinterpret_cast<const uint8_t*>(m_readChunk.constData()), size_t(got), streamBytes);
         if (ack && m_run != nullptr) {
-            if (takeRunAck(std::move(*ack))) nextOfRun = m_requestId;
+            if (takeRunAck(*ack)) nextOfRun = m_requestId;
         } else if (ack) {
             m_ackData = std::move(*ack);
             m_requestState = RequestState::Acked;
@@ -300,41 +303,44 @@ void RadarLink::readOnIo() {
     if (nextOfRun != 0) sendNextOfRun(nextOfRun);
 }
 
-bool RadarLink::takeRunAck(Bytes ack) {
+bool RadarLink::takeRunAck(const Bytes& ack) {
     const uint16_t status = m_run->Check(ack);
     if (status != 0) {
         m_runStatus = status;
         m_runEnded = true;
-    } else {
-        ++m_runAcked;
+        m_ackArrived.notify_all();
+        return false;
     }
-    m_ackArrived.notify_all();
-    return status == 0;
+    ++m_runAcked;
+    return true;
 }
 
 void RadarLink::sendNextOfRun(uint64_t requestId) {
-    Bytes frame;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_run == nullptr || m_runEnded || requestId != m_requestId) return;
-        Bytes payload;
-        if (!m_run->Next(payload)) {
+        if (!m_run->Next(m_runPayload)) {
             m_runEnded = true;
             m_ackArrived.notify_all();
             return;
         }
-        frame = encodeCommandFrame(m_runWord, payload.data(), uint32_t(payload.size()));
+        encodeCommandFrame(m_runFrame, m_runWord, m_runPayload.data(), uint32_t(m_runPayload.size()));
     }
-    const bool ok = writeToPort(frame);
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_run == nullptr || m_runEnded || requestId != m_requestId) return;
-    if (ok) {
-        m_splitter.arm(uint16_t(m_runWord | kAckFlag));
-    } else {
-        m_runStatus = RADAR_STATUS_WRITE_FAILED;
-        m_runEnded = true;
-        m_ackArrived.notify_all();
+    // Only the I/O thread touches the frame, so it is written without the lock.
+    const bool ok = writeToPort(m_runFrame);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_run == nullptr || m_runEnded || requestId != m_requestId) return;
+        if (ok) {
+            m_splitter.arm(uint16_t(m_runWord | kAckFlag));
+        } else {
+            m_runStatus = RADAR_STATUS_WRITE_FAILED;
+            m_runEnded = true;
+        }
     }
+    // The caller learns of the acknowledgement only now: waking it earlier would put its thread
+    // between the acknowledgement and the next command on a busy machine.
+    m_ackArrived.notify_all();
 }
 
 uint16_t RadarLink::requestRun(uint16_t word, CommandRun& run, int timeoutMs, uint32_t& acknowledged) {
@@ -403,9 +409,27 @@ void RadarLink::reportTransferSpeed() {
 }
 
 bool RadarLink::writeToPort(const Bytes& frame) {
-    if (!m_port ||
-        m_port->write(reinterpret_cast<const char*>(frame.data()), qint64(frame.size())) != qint64(frame.size()))
-        return false;
+    if (!m_port) return false;
+    const char* data = reinterpret_cast<const char*>(frame.data());
+    qint64 size = qint64(frame.size());
+#ifdef Q_OS_UNIX
+    // With nothing queued before it the frame goes to the descriptor at once: the serial port
+    // class would queue it, arm a write notifier and wake its own event loop twice on the way.
+    // What the descriptor does not take at once, and any failure, take the class's own path,
+    // which queues the rest and reports errors as before.
+    if (m_port->bytesToWrite() == 0) {
+        const ssize_t n = ::write(int(m_port->handle()), data, size_t(size));
+        if (n == size) {
+            m_bytesSent += frame.size();
+            return true;
+        }
+        if (n > 0) {
+            data += n;
+            size -= n;
+        }
+    }
+#endif
+    if (m_port->write(data, size) != size) return false;
     m_port->flush();
     m_bytesSent += frame.size();
     return true;

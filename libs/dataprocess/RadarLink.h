@@ -99,7 +99,8 @@ private:
     // I/O thread: the run's next command (or its end), when requestId is still the run.
     void sendNextOfRun(uint64_t requestId);
     // Lock held: an acknowledgement for the run; true when the next command is to be sent.
-    bool takeRunAck(Bytes ack);
+    // The waiting caller is woken once that command is on the wire, or at once when the run ends.
+    bool takeRunAck(const Bytes& ack);
 
     QThread m_ioThread;
     QObject* m_ioContext = nullptr;  // lives in m_ioThread
@@ -108,6 +109,7 @@ private:
     std::chrono::steady_clock::time_point m_errorWindowStart;
     uint64_t m_bytesReceived = 0;    // I/O thread only: since the last speed report
     uint64_t m_bytesSent = 0;
+    QByteArray m_readChunk;          // I/O thread only: kept from one read to the next
 
     mutable std::mutex m_mutex;  // everything below, and m_stream
     std::condition_variable m_ackArrived;
@@ -123,6 +125,7 @@ private:
     Bytes m_ackData;
     CommandRun* m_run = nullptr;  // the run being sent, if any (m_requestId is its id)
     uint16_t m_runWord = 0;
+    Bytes m_runPayload, m_runFrame;  // kept from one command of the run to the next
     uint32_t m_runAcked = 0;
     uint16_t m_runStatus = 0;
     bool m_runEnded = false;

@@ -15,6 +15,12 @@ constexpr size_t kLargestAckLength = 8192;
 
 Bytes encodeCommandFrame(uint16_t word, const uint8_t* payload, uint32_t length) {
     Bytes out;
+    encodeCommandFrame(out, word, payload, length);
+    return out;
+}
+
+void encodeCommandFrame(Bytes& out, uint16_t word, const uint8_t* payload, uint32_t length) {
+    out.clear();
     out.reserve(length + kFrameOverhead + 2);
     LeWriter frame(out);
     frame.Bytes(kCommandHeader);
@@ -22,7 +28,6 @@ Bytes encodeCommandFrame(uint16_t word, const uint8_t* payload, uint32_t length)
     frame.U16(word);
     if (payload) frame.Bytes(payload, length);
     frame.Bytes(kCommandTailer);
-    return out;
 }
 
 void AckSplitter::arm(uint16_t ackWord) { m_ackWord = ackWord; }

@@ -12,6 +12,8 @@ constexpr uint16_t kAckFlag = 0x0100;
 
 // FD FC FB FA, L = 2 + length, command word, payload, 04 03 02 01.
 Bytes encodeCommandFrame(uint16_t word, const uint8_t* payload, uint32_t length);
+// The same into out, which keeps its storage from one frame to the next.
+void encodeCommandFrame(Bytes& out, uint16_t word, const uint8_t* payload, uint32_t length);
 
 // Takes the received bytes in order. While armed for an acknowledgement word it holds back
 // anything that may still become that acknowledgement; every other byte (report frames, text,
