@@ -6,6 +6,10 @@
 #include <mutex>
 #include <thread>
 
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
+
 #include "LittleEndian.h"
 #include "SimProcedures.h"
 #include "sim_procedure_knobs.h"
@@ -103,6 +107,8 @@ private:
         m_record.packetSerials.clear();
         m_record.packetDataSizes.clear();
         m_record.received.clear();
+        m_record.packetArrivals.clear();
+        m_record.acknowledgementsSent.clear();
         m_imageOpen = true;
         const uint32_t limit = ctx.config().bootloaderPacketLimit;
         lock.unlock();
@@ -132,6 +138,7 @@ private:
             return Refuse(ctx, request.word, kWhyBadLength, lock);
         m_record.packetSerials.push_back(serial);
         m_record.packetDataSizes.push_back(uint32_t(p.size() - 8));
+        m_record.packetArrivals.push_back(arrived);
         m_record.received.insert(m_record.received.end(), p.begin() + 8, p.end());
 
         bool complete = false;
@@ -158,21 +165,39 @@ private:
 
         PaceAcknowledgement(arrived, p.size(), options);
         ctx.ack(request.word, 0, Value(serial));
+        {
+            const auto sent = std::chrono::steady_clock::now();
+            std::lock_guard relock(m_mutex);
+            m_record.acknowledgementsSent.push_back(sent);
+        }
         if (complete)
             ctx.schedule(10, [&ctx]() { ctx.setPersonality(Personality::Application); });
     }
 
     // Waits out what a real line would take from the request's first byte to the
-    // acknowledgement's last: both frames' wire time and the turnaround.
+    // acknowledgement's last: both frames' wire time and the turnaround. The wait ends on time
+    // rather than whenever the system wakes the thread, or the line would seem slower than it is:
+    // the thread sleeps with the least timer slack until shortly before, then watches the clock.
     static void PaceAcknowledgement(std::chrono::steady_clock::time_point arrived, size_t payload,
                                     const BootloaderOptions& options) {
         if (options.lineBaud <= 0)
             return;
+        using Clock = std::chrono::steady_clock;
         const double bytesOnWire = double(payload + 12) + 18.0;
         const double seconds = bytesOnWire * 10.0 / options.lineBaud + options.turnaroundMs / 1000.0;
-        const auto due = arrived + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                       std::chrono::duration<double>(seconds));
-        std::this_thread::sleep_until(due);
+        const auto due = arrived + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+        static thread_local const bool preciseSleep = [] {
+#ifdef __linux__
+            ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+#endif
+            return true;
+        }();
+        (void)preciseSleep;
+        constexpr auto kWakeMargin = std::chrono::microseconds(400);
+        if (Clock::now() < due - kWakeMargin)
+            std::this_thread::sleep_until(due - kWakeMargin);
+        while (Clock::now() < due) {
+        }
     }
 
     void Refuse(SimContext& ctx, uint16_t word, uint32_t why, std::unique_lock<std::mutex>& lock) {

@@ -3,6 +3,7 @@
 // running mode, partitions and device id and resets into the bootloader on 0x0074; the
 // bootloader takes the image information and the numbered, checksummed packets, verifies the
 // image and then starts the new application.
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -31,6 +32,9 @@ struct BootloaderRecord {
     std::vector<uint32_t> packetSerials;      // of the current image, in arrival order
     std::vector<uint32_t> packetDataSizes;    // bytes after the 8-byte packet header
     std::vector<uint8_t> received;            // data and fill of the current image
+    // When each accepted packet of the current image was taken in, and when its
+    // acknowledgement was handed to the terminal.
+    std::vector<std::chrono::steady_clock::time_point> packetArrivals, acknowledgementsSent;
     int imagesFlashed = 0;                    // images that passed every check
     std::vector<uint8_t> lastFlashedImage;    // without fill
     uint32_t lastFlashedMask = 0;
