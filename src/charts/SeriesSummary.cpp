@@ -103,6 +103,50 @@ void CSeriesSummary::SpanMinMax(const double* series, int first, int last, doubl
     outMax = mx;
 }
 
+namespace {
+inline void PrefetchLine(const void* p)
+{
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(p, 0, 0);
+#elif QUENTA_VECTOR_SSE2
+    _mm_prefetch(static_cast<const char*>(p), _MM_HINT_NTA);
+#else
+    (void)p;
+#endif
+}
+
+// Every cache line of count samples from p.
+void PrefetchSamples(const double* p, int count)
+{
+    constexpr int kLineSamples = 64 / sizeof(double);
+    const char* from = reinterpret_cast<const char*>(p);
+    const char* to = reinterpret_cast<const char*>(p + count - 1);
+    for (; from <= to; from += kLineSamples * sizeof(double)) PrefetchLine(from);
+    PrefetchLine(to);
+}
+}  // namespace
+
+void CSeriesSummary::Prefetch(const double* series, int first, int last) const
+{
+    // The same walk as SpanMinMax, touching nothing.
+    const int coveredBlocks = m_levels.empty() ? 0 : int(m_levels[0].size());
+    const int firstBlock = (first + kBaseBlock - 1) / kBaseBlock;
+    const int endBlock = std::min((last + 1) / kBaseBlock, coveredBlocks);
+    if (firstBlock >= endBlock) {
+        PrefetchSamples(series + first, last - first + 1);
+        return;
+    }
+    if (first < firstBlock * kBaseBlock) PrefetchSamples(series + first, firstBlock * kBaseBlock - first);
+    if (endBlock * kBaseBlock <= last)
+        PrefetchSamples(series + endBlock * kBaseBlock, last + 1 - endBlock * kBaseBlock);
+    size_t a = size_t(firstBlock), b = size_t(endBlock);
+    for (size_t k = 0; a < b; ++k, a /= 2, b /= 2) {
+        const std::vector<Extremes>& level = m_levels[k];
+        if (a & 1) PrefetchLine(&level[a++]);
+        if (b & 1) PrefetchLine(&level[--b]);
+    }
+}
+
 size_t CSeriesSummary::Bytes() const
 {
     size_t bytes = 0;

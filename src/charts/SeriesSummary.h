@@ -29,6 +29,11 @@ public:
     // the latest Extend (or any index, for samples past the covered ones, that the series holds).
     void SpanMinMax(const double* series, int first, int last, double& outMin, double& outMax) const;
 
+    // Asks the memory for what SpanMinMax(series, first, last) will read, without waiting for it.
+    // The spans of a picture's columns lie far apart, so each one's reads miss the caches; a walk
+    // over them that calls this a few spans ahead overlaps those misses instead of queueing them.
+    void Prefetch(const double* series, int first, int last) const;
+
     size_t Bytes() const;
 
 private:

@@ -33,11 +33,19 @@ int RowOf(double v, double yMin, double yMax, int height)
     return y < 0 ? 0 : std::min(y, height - 1);
 }
 
+// Columns ahead of the one being reduced whose samples are asked for (WaveWindow::Prefetch).
+constexpr int kPrefetchColumns = 8;
+
+struct NoPrefetch {
+    void operator()(int, int) const {}
+};
+
 // The polyline walk over the plot's columns; bucket(first, last, min, max) gives the extremes of
-// samples first..last, however they are held.
-template <class Bucket>
+// samples first..last, however they are held, and prefetch(first, last) is told of those samples
+// some columns before.
+template <class Bucket, class Prefetch = NoPrefetch>
 void WalkColumns(const WaveRect& plotRect, double yMin, double yMax, int frameLength, std::vector<QPoint>& points,
-                 double& outMin, double& outMax, Bucket bucket)
+                 double& outMin, double& outMax, Bucket bucket, Prefetch prefetch = {})
 {
     outMin = DBL_MAX;
     outMax = -DBL_MAX;
@@ -57,9 +65,21 @@ void WalkColumns(const WaveRect& plotRect, double yMin, double yMax, int frameLe
     bool havePrevious = false;
     bool previousPending = false;
     QPoint previousPoint;
+    const auto lastOf = [&](int column) { return std::clamp(NearestInt(column * step * spp), 0, frameLength - 1); };
+    int aheadIndex = -1;  // the last sample of column - 1 + kPrefetchColumns
+    for (int column = 0; column < kPrefetchColumns - 1 && column * step < width; ++column) {
+        const int i = lastOf(column);
+        prefetch(i > aheadIndex ? aheadIndex + 1 : i, i);
+        aheadIndex = i;
+    }
     for (int column = 0;; ++column) {
         const double s = column * step;
         if (!(s < width)) break;
+        if (const int ahead = column + kPrefetchColumns - 1; ahead * step < width) {
+            const int i = lastOf(ahead);
+            prefetch(i > aheadIndex ? aheadIndex + 1 : i, i);
+            aheadIndex = i;
+        }
         const int x = std::clamp(NearestInt(s), 0, width - 1);
         const int i = std::clamp(NearestInt(s * spp), 0, frameLength - 1);
         const int first = i > previousIndex ? previousIndex + 1 : i;
@@ -218,7 +238,8 @@ void CWaveBuffer::BuildPolyline(const WaveRect& plotRect, double yMin, double yM
             WalkColumns(plotRect, yMin, yMax, frameLength, points, outMin, outMax,
                         [&window](int first, int last, double& mn, double& mx) {
                             window.SpanMinMax(first, last, mn, mx);
-                        });
+                        },
+                        [&window](int first, int last) { window.Prefetch(first, last); });
         });
         return;
     }

@@ -33,6 +33,13 @@ struct WaveWindow {
             outMax = outMax > 0.0 ? outMax : 0.0;
         }
     }
+
+    // What SpanMinMax(first, last) will read, asked for ahead (CSeriesSummary::Prefetch).
+    void Prefetch(int first, int last) const
+    {
+        const int lastValid = last < valid ? last : valid - 1;
+        if (summary != nullptr && first <= lastValid) summary->Prefetch(series, start + first, start + lastValid);
+    }
 };
 
 class IWaveView {

@@ -31,7 +31,17 @@ ValueSpan CSummarySpans::Span(int series, int first, int end) const {
 
 void CSummarySpans::SpanMaxima(int series, std::span<const FrameSpan> spans, double* maxima) const {
     m_reader(series, [&](const double* data, int frames, const CSeriesSummary& summary) {
-        for (const FrameSpan& span : spans) *maxima++ = SpanOf(data, frames, summary, span.first, span.end).max;
+        // The columns' spans lie far apart in memory: their reads are asked for a few columns ahead.
+        constexpr size_t kAhead = 8;
+        const auto prefetch = [&](const FrameSpan& span) {
+            const int last = std::min(span.end, frames) - 1;
+            if (data != nullptr && span.first >= 0 && span.first <= last) summary.Prefetch(data, span.first, last);
+        };
+        for (size_t i = 0; i < std::min(kAhead, spans.size()); ++i) prefetch(spans[i]);
+        for (size_t i = 0; i < spans.size(); ++i) {
+            if (i + kAhead < spans.size()) prefetch(spans[i + kAhead]);
+            *maxima++ = SpanOf(data, frames, summary, spans[i].first, spans[i].end).max;
+        }
     });
 }
 
