@@ -72,11 +72,26 @@ void TracePath(const std::vector<QPoint>& points, int lineWidth, int xa, std::ve
                 cover(x, y, y);
             }
         } else {
+            // x(y) is monotone (each step of it rounds monotonically), so each of its few values
+            // is found with its run of rows by bisection rather than row by row: a wave's tall
+            // min/max columns would cost a pass over every row they span.
             const double slope = static_cast<double>(dx) / dy;
+            const auto columnOf = [&](int y) {
+                return static_cast<int>(std::floor(p.x() + slope * (y + 0.5 - p.y()) + snap));
+            };
             const int yFrom = std::min(p.y(), q.y()), yTo = std::max(p.y(), q.y());
-            for (int y = yFrom; y < yTo; ++y) {
-                const int x = static_cast<int>(std::floor(p.x() + slope * (y + 0.5 - p.y()) + snap));
-                cover(x, y, y);
+            for (int y = yFrom; y < yTo;) {
+                const int x = columnOf(y);
+                int low = y, high = yTo - 1;  // the run's last row lies in [low, high]
+                while (low < high) {
+                    const int mid = low + (high - low + 1) / 2;
+                    if (columnOf(mid) == x)
+                        low = mid;
+                    else
+                        high = mid - 1;
+                }
+                cover(x, y, low);
+                y = low + 1;
             }
         }
     }
