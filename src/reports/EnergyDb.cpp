@@ -26,24 +26,18 @@ struct Kernel {
 void ConvertBaseline(const int32_t* energy, double* db, size_t count) { ConvertAll(energy, db, count); }
 void ConvertLeBaseline(const uint8_t* bytes, double* db, size_t count) { ConvertAllLe(bytes, db, count); }
 
-bool HasAvx512() {
 #if defined(QUENTA_ENERGY_DISPATCH)
+bool HasAvx512() {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
            __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw");
-#else
-    return false;
-#endif
 }
 
 bool HasAvx2() {
-#if defined(QUENTA_ENERGY_DISPATCH)
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-#else
-    return false;
-#endif
 }
+#endif
 
 // The baseline first, the fastest last.
 std::vector<Kernel> Kernels() {
