@@ -3,35 +3,63 @@ function(quenta_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
 endfunction()
 
-# quenta_library(NAME [SHARED] SOURCES... LINKS ... [PUBLIC_HEADERS ...]): one library per folder.
-# With PUBLIC_HEADERS only those headers are visible to the targets that link it (copied into an
-# include folder of the build); the folder's other headers stay private to the library.
+# quenta_library(NAME [SHARED] SOURCES... LINKS ... PUBLIC_HEADERS ...): one library per folder.
+# Only the PUBLIC_HEADERS (paths relative to the folder) are visible to the targets that link it:
+# each gets a forwarding header of the same name in an include folder of the build. The folder's
+# other headers stay private to the library and to the tests that name it with INTERNALS.
 function(quenta_library name)
   cmake_parse_arguments(Q "SHARED" "" "SOURCES;LINKS;PUBLIC_HEADERS" ${ARGN})
+  if(NOT Q_PUBLIC_HEADERS)
+    message(FATAL_ERROR "quenta_library(${name}): list the headers other targets include as PUBLIC_HEADERS")
+  endif()
   if(Q_SHARED)
     add_library(${name} SHARED ${Q_SOURCES})
   else()
     add_library(${name} STATIC ${Q_SOURCES})
   endif()
-  if(Q_PUBLIC_HEADERS)
-    set(public_dir ${CMAKE_BINARY_DIR}/include/${name})
-    foreach(header IN LISTS Q_PUBLIC_HEADERS)
-      configure_file(${CMAKE_CURRENT_SOURCE_DIR}/${header} ${public_dir}/${header} COPYONLY)
-    endforeach()
-    target_include_directories(${name} PUBLIC ${public_dir} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-  else()
-    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  # Forwarding rather than copying keeps one file per header: a test that sees both the public
+  # folder and the source folder includes it once, and edits need no new configuration.
+  set(public_dir ${CMAKE_BINARY_DIR}/include/${name})
+  set(public_files)
+  foreach(header IN LISTS Q_PUBLIC_HEADERS)
+    set(source ${CMAKE_CURRENT_SOURCE_DIR}/${header})
+    if(NOT EXISTS ${source})
+      message(FATAL_ERROR "quenta_library(${name}): public header ${header} does not exist")
+    endif()
+    get_filename_component(file_name ${header} NAME)
+    file(CONFIGURE OUTPUT ${public_dir}/${file_name} CONTENT "#include \"${source}\"\n" @ONLY)
+    list(APPEND public_files ${public_dir}/${file_name})
+  endforeach()
+  # A header taken off the list stops being visible at once.
+  file(GLOB forwarded ${public_dir}/*)
+  list(REMOVE_ITEM forwarded ${public_files})
+  if(forwarded)
+    file(REMOVE ${forwarded})
   endif()
+  target_include_directories(${name} PUBLIC ${public_dir} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${Q_LINKS})
   quenta_warnings(${name})
 endfunction()
 
-# quenta_test(NAME SOURCES... LINKS ...): a GoogleTest program registered with CTest, with the
-# condition wait of tests/support.
+# quenta_internals(TEST LIBRARY...): TEST reaches the private headers of each LIBRARY, as the
+# library's own tests may.
+function(quenta_internals test)
+  foreach(library IN LISTS ARGN)
+    get_target_property(folder ${library} SOURCE_DIR)
+    target_include_directories(${test} PRIVATE ${folder})
+  endforeach()
+endfunction()
+
+# quenta_test(NAME SOURCES... LINKS ... [INTERNALS library...]): a GoogleTest program registered
+# with CTest, with the condition wait of tests/support. INTERNALS names the libraries whose private
+# headers the test includes (its own library's, never another's).
 function(quenta_test name)
-  cmake_parse_arguments(Q "" "TIMEOUT" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(Q "" "TIMEOUT" "SOURCES;LINKS;INTERNALS" ${ARGN})
   add_executable(${name} ${Q_SOURCES})
   target_link_libraries(${name} PRIVATE ${Q_LINKS} quenta_test_waits GTest::gtest GTest::gtest_main Threads::Threads)
+  if(Q_INTERNALS)
+    quenta_internals(${name} ${Q_INTERNALS})
+  endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   quenta_warnings(${name})
   if(NOT Q_TIMEOUT)
