@@ -63,14 +63,48 @@ double StrongestTargetRange(const double motionDb[kRadarGateCount], const NoiseS
 }
 
 namespace {
+
+// StrongestTargetRange of eight frames, motionDb[gate][frame].
+void StagedRanges(const double motionDb[][8], const NoiseScanThresholds& thresholds, double range[8]) {
+    // StrongestTargetRange across eight frames at once, gate by gate: a gate takes a frame over
+    // when it is above its threshold and above every nearer gate's dB, so the winner is again the
+    // first gate holding the largest dB above its threshold, and a frame no gate takes has 0.0.
+#if QUENTA_VECTOR_SSE2
+    // Four pairs of frames side by side, so that the gates' dependent steps of one pair overlap
+    // with those of the others.
+    __m128d best[4], gate[4];
+    for (int p = 0; p < 4; ++p)
+        best[p] = gate[p] = _mm_setzero_pd();
+    for (int g = 0; g < kRadarGateCount; ++g) {
+        const __m128d trigger = _mm_set1_pd(thresholds.trigger[g]), index = _mm_set1_pd(double(g));
+        for (int p = 0; p < 4; ++p) {
+            const __m128d db = _mm_load_pd(motionDb[g] + 2 * p);
+            const __m128d candidate = _mm_and_pd(_mm_cmpgt_pd(db, trigger), db);
+            const __m128d taken = _mm_cmpgt_pd(candidate, best[p]);
+            best[p] = _mm_max_pd(candidate, best[p]);
+            gate[p] = _mm_or_pd(_mm_and_pd(taken, index), _mm_andnot_pd(taken, gate[p]));
+        }
+    }
+    const __m128d resolution = _mm_set1_pd(thresholds.rangeResolution);
+    for (int p = 0; p < 4; ++p) {
+        const __m128d found = _mm_cmpgt_pd(best[p], _mm_setzero_pd());
+        _mm_store_pd(range + 2 * p, _mm_and_pd(found, _mm_mul_pd(gate[p], resolution)));
+    }
+#else
+    for (int j = 0; j < 8; ++j) {
+        double frame[kRadarGateCount];
+        for (int g = 0; g < kRadarGateCount; ++g)
+            frame[g] = motionDb[g][j];
+        range[j] = StrongestTargetRange(frame, thresholds);
+    }
+#endif
+}
+
 constexpr size_t kHugePage = 2 << 20;
 constexpr size_t kLargeArrays = 16 * kHugePage;
 }  // namespace
 
-CNoiseScan::~CNoiseScan() {
-    Drain();
-    JoinPrefault();
-}
+CNoiseScan::~CNoiseScan() { JoinPrefault(); }
 
 void CNoiseScan::JoinPrefault() {
     if (m_prefault.joinable())
@@ -82,7 +116,6 @@ bool CNoiseScan::Resize(int sliceLength) {
         sliceLength = 0;
     if (sliceLength == m_length && (m_data || sliceLength == 0))
         return true;
-    Drain();
     JoinPrefault();
     // Readers drawing from the arrays hold the lock: they see either the old arrays or the new.
     const std::lock_guard<std::mutex> lock(m_mutex);
@@ -90,6 +123,7 @@ bool CNoiseScan::Resize(int sliceLength) {
     m_data.reset();
     m_length = 0;
     m_accepted = 0;
+    m_stored = 0;
     m_frameCount.store(0, std::memory_order_release);
     if (sliceLength == 0)
         return true;
@@ -120,154 +154,90 @@ bool CNoiseScan::Resize(int sliceLength) {
 void CNoiseScan::BeginFile() {
     // No reader looks at or above the count, so resetting it is all a new file needs: the old
     // values there read as zeros and are overwritten frame by frame.
-    Drain();
     const std::lock_guard<std::mutex> lock(m_mutex);
     m_accepted = 0;
+    m_stored = 0;
     m_frameCount.store(0, std::memory_order_release);
     m_fileGeneration.fetch_add(1, std::memory_order_relaxed);
 }
 
 void CNoiseScan::SetPublishEachFrame(bool on) {
-    Drain();
+    if (on == m_publishEachFrame)
+        return;
+    Flush();
     m_publishEachFrame = on;
+    // The staged line's frames stored one by one meanwhile, so that the line goes out whole.
+    if (!on) {
+        const int lineStart = m_stored - m_stored % kStageFrames;
+        for (int s = 0; s < kSeriesCount; ++s)
+            for (int frame = lineStart; frame < m_stored; ++frame)
+                m_stage[s][frame - lineStart] = Series(s)[frame];
+    }
 }
 
 bool CNoiseScan::AddReport(const RadarReport& report) {
     if (Full())
         return false;
-    if (!m_blocks) {
-        m_blocks.reset(static_cast<double*>(
-            std::aligned_alloc(64, size_t(kBlocks) * kBlockFrames * kRowValues * sizeof(double))));
-        if (!m_blocks) {
-            double row[kRowValues];
-            std::memcpy(row, report.motionDb, sizeof(report.motionDb));
-            std::memcpy(row + kRadarGateCount, report.motionlessDb, sizeof(report.motionlessDb));
-            StoreRows(row, 1, m_accepted++);
-            return true;
+    const int frame = m_accepted++;
+    if (m_publishEachFrame) {
+        for (int g = 0; g < kRadarGateCount; ++g) {
+            Series(g)[frame] = report.motionDb[g];
+            Series(kRadarGateCount + g)[frame] = report.motionlessDb[g];
         }
+        Series(kRangeSeries)[frame] = StrongestTargetRange(report.motionDb, m_thresholds);
+        m_stored = m_accepted;
+        Publish();
+        return true;
     }
-    double* row = BlockRows(m_fillBlock) + size_t(m_filled) * kRowValues;
-    std::memcpy(row, report.motionDb, sizeof(report.motionDb));
-    std::memcpy(row + kRadarGateCount, report.motionlessDb, sizeof(report.motionlessDb));
-    ++m_filled;
-    ++m_accepted;
-    if (m_publishEachFrame || m_filled == kBlockFrames)
-        HandOff();
+    const int slot = frame % kStageFrames;
+    for (int g = 0; g < kRadarGateCount; ++g) {
+        m_stage[g][slot] = report.motionDb[g];
+        m_stage[kRadarGateCount + g][slot] = report.motionlessDb[g];
+    }
+    if (slot == kStageFrames - 1) {
+        StoreStaged();
+        if (m_accepted % kPublishFrames == 0)
+            Publish();
+    }
     return true;
 }
 
-void CNoiseScan::Flush() { Drain(); }
+void CNoiseScan::Flush() {
+    if (m_stored != m_accepted)
+        StoreStaged();
+    if (m_frameCount.load(std::memory_order_relaxed) != m_stored)
+        Publish();
+}
 
-void CNoiseScan::StoreRows(const double* rows, int count, int first) {
-    for (int done = 0; done < count;) {
-        const int frame = first + done;
-        // Up to the next whole cache line of every array.
-        const int n = std::min(kStageFrames - frame % kStageFrames, count - done);
-        double stage[kSeriesCount][kStageFrames];
-        for (int j = 0; j < n; ++j) {
-            const double* row = rows + size_t(done + j) * kRowValues;
-            for (int k = 0; k < kRowValues; ++k)
-                stage[k][j] = row[k];
-            stage[kRowValues][j] = StrongestTargetRange(row, m_thresholds);
-        }
+void CNoiseScan::StoreStaged() {
+    const int lineStart = m_accepted - 1 - (m_accepted - 1) % kStageFrames;
+    StagedRanges(m_stage, m_thresholds, m_stage[kRangeSeries]);
 #if QUENTA_VECTOR_SSE2
-        // A whole aligned block is one cache line per array: streamed past the cache, the line
-        // need not be read first, which halves the memory traffic of a load.
-        if (n == kStageFrames && m_alignedSeries) {
-            for (int s = 0; s < kSeriesCount; ++s) {
-                double* line = Series(s) + frame;
-                for (int j = 0; j < kStageFrames; j += 2)
-                    _mm_stream_pd(line + j, _mm_loadu_pd(stage[s] + j));
-            }
-        } else
-#endif
-        {
-            for (int s = 0; s < kSeriesCount; ++s)
-                std::memcpy(Series(s) + frame, stage[s], size_t(n) * sizeof(double));
+    // A whole aligned line per series: streamed past the cache, the line need not be read
+    // first, which halves the memory traffic of a load.
+    if (m_alignedSeries && m_stored == lineStart && m_accepted - lineStart == kStageFrames) {
+        for (int s = 0; s < kSeriesCount; ++s) {
+            double* line = Series(s) + lineStart;
+            for (int j = 0; j < kStageFrames; j += 2)
+                _mm_stream_pd(line + j, _mm_load_pd(m_stage[s] + j));
         }
-        done += n;
+        m_stored = m_accepted;
+        return;
     }
+#endif
+    // Only frames not stored yet: a published frame is never written again.
+    const int from = m_stored - lineStart;
+    for (int s = 0; s < kSeriesCount; ++s)
+        std::memcpy(Series(s) + m_stored, m_stage[s] + from, size_t(m_accepted - m_stored) * sizeof(double));
+    m_stored = m_accepted;
+}
+
+void CNoiseScan::Publish() {
 #if QUENTA_VECTOR_SSE2
     _mm_sfence();  // streamed stores are not ordered with the publishing store otherwise
 #endif
     // Stored before published: a reader that sees the new count finds the frames complete.
-    m_frameCount.store(first + count, std::memory_order_release);
-}
-
-namespace {
-
-// Until done(value): a short spin first, since the other side usually answers within
-// microseconds, then a sleep on the value.
-template <class Done>
-int Await(std::atomic<int>& value, int spins, Done done) {
-    int now = value.load(std::memory_order_acquire);
-    for (int spin = 0; !done(now) && spin < spins; ++spin) {
-#if QUENTA_VECTOR_SSE2
-        _mm_pause();
-#endif
-        now = value.load(std::memory_order_acquire);
-    }
-    while (!done(now)) {
-        value.wait(now, std::memory_order_acquire);
-        now = value.load(std::memory_order_acquire);
-    }
-    return now;
-}
-
-}  // namespace
-
-void CNoiseScan::HandOff() {
-    if (m_filled == 0)
-        return;
-    const int first = m_accepted - m_filled;
-    if (!m_publishEachFrame && !m_helper.joinable()) {
-        try {
-            m_helper = std::thread([this] { HelperLoop(); });
-        } catch (const std::system_error&) {
-            // Without a helper the writer stores the blocks itself.
-        }
-    }
-    if (!m_helper.joinable()) {
-        StoreRows(BlockRows(m_fillBlock), m_filled, first);
-        m_filled = 0;
-        return;
-    }
-    BlockState& state = m_blockState[m_fillBlock];
-    state.first = first;
-    state.frames.store(m_filled, std::memory_order_release);
-    state.frames.notify_one();
-    m_fillBlock = (m_fillBlock + 1) % kBlocks;
-    m_filled = 0;
-    Await(m_blockState[m_fillBlock].frames, 256, [](int frames) { return frames == 0; });
-}
-
-void CNoiseScan::HelperLoop() {
-    for (int block = 0;; block = (block + 1) % kBlocks) {
-        BlockState& state = m_blockState[block];
-        const int frames = Await(state.frames, 8192, [](int value) { return value != 0; });
-        if (frames > 0)
-            StoreRows(BlockRows(block), frames, state.first);
-        state.frames.store(0, std::memory_order_release);
-        state.frames.notify_one();
-        if (frames < 0)
-            return;
-    }
-}
-
-void CNoiseScan::Drain() {
-    if (!m_helper.joinable()) {
-        if (m_filled > 0)
-            StoreRows(BlockRows(m_fillBlock), m_filled, m_accepted - m_filled);
-        m_filled = 0;
-        return;
-    }
-    HandOff();
-    BlockState& end = m_blockState[m_fillBlock];  // free: HandOff waited for it
-    end.frames.store(-1, std::memory_order_release);
-    end.frames.notify_one();
-    m_helper.join();
-    m_fillBlock = 0;
-    m_filled = 0;
+    m_frameCount.store(m_stored, std::memory_order_release);
 }
 
 bool CNoiseScan::OnRadarReport(const RadarReport& report) {

@@ -57,8 +57,8 @@ public:
     void BeginFile();
     // Writer: one frame into the arrays; false (nothing stored) once the slice is full. Frames
     // are published one by one when publishEachFrame is set (a capture, watched as it grows),
-    // else in blocks and by Flush (a load): a helper thread then writes the arrays while the
-    // writer goes on decoding, since storing a day's arrays costs about as much as the decoding.
+    // else every few hundred frames and by Flush (a load): the frames then gather, eight at a
+    // time, in a staging block and go to the arrays a whole cache line per series at once.
     bool AddReport(const RadarReport& report);
     // Writer: publishes what is pending first.
     void SetPublishEachFrame(bool on);
@@ -93,32 +93,20 @@ private:
         void operator()(double* p) const { std::free(p); }
     };
     double* Series(int index) const { return m_data.get() + size_t(index) * size_t(m_length); }
-    // Rows of kRowValues (motion dB, then motionless dB) of frames first.. into the arrays, with
-    // the range of each; then published.
-    void StoreRows(const double* rows, int count, int first);
-    double* BlockRows(int block) const { return m_blocks.get() + size_t(block) * kBlockFrames * kRowValues; }
-    // Writer: the block being filled goes to the helper (or is stored at once without one).
-    void HandOff();
-    // Writer: every handed-off block stored and the helper ended.
-    void Drain();
-    void HelperLoop();
+    // Writer: the staged frames m_stored .. m_accepted into the arrays (not yet published).
+    void StoreStaged();
+    // Writer: what is stored becomes visible to readers.
+    void Publish();
 
     std::unique_ptr<double, FreeDeleter> m_data;
     int m_length = 0;
-    static constexpr int kStageFrames = 8;  // one cache line of doubles
-    static constexpr int kRowValues = 2 * kRadarGateCount;
-    static constexpr int kBlockFrames = 512;  // four blocks stay in the helper's second-level cache
-    static constexpr int kBlocks = 4;
-    std::unique_ptr<double, FreeDeleter> m_blocks;
-    // Per block: frames handed to the helper (0: free, -1: the helper is to end).
-    struct BlockState {
-        std::atomic<int> frames{0};
-        int first = 0;
-    } m_blockState[kBlocks];
-    int m_fillBlock = 0;   // writer: the block being filled
-    int m_filled = 0;      // writer: frames in it
-    int m_accepted = 0;    // writer: frames taken since the file began
-    std::thread m_helper;
+    static constexpr int kStageFrames = 8;      // one cache line of doubles
+    static constexpr int kPublishFrames = 512;  // a load publishes this often
+    // Writer: frames m_accepted rounded down to kStageFrames .. m_accepted, by series; in a load
+    // the earlier frames of that line too.
+    alignas(64) double m_stage[kSeriesCount][kStageFrames] = {};
+    int m_accepted = 0;  // writer: frames taken since the file began
+    int m_stored = 0;    // writer: frames of those in the arrays
     // Commits the pages of large arrays as soon as they are allocated, while the page sets up and
     // the user chooses a file, so that a first load does not spend its time in page faults.
     std::thread m_prefault;

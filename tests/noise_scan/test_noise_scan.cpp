@@ -151,17 +151,18 @@ TEST(NoiseScan, AReaderNeverSeesAFrameBeforeItIsComplete) {
 }
 
 TEST(NoiseScan, ALoadStoresTheSameFramesAsACaptureWhateverTheLengthAndStops) {
-    // Loads hand frames on in blocks to a helper; lengths off the cache-line and block grid,
+    // Loads stage frames and store them a cache line at a time; lengths off the cache-line grid,
     // a file begun again in the middle and the end of the slice must change nothing.
     RadarReport report;
     const auto frame = [&report](int i) -> const RadarReport& {
         for (int g = 0; g < kRadarGateCount; ++g) {
-            report.motionDb[g] = (i * 7 + g * 13) % 61;
+            // Gates five apart tie; every fourth frame has no gate above its threshold.
+            report.motionDb[g] = i % 4 == 3 ? (i + g) % 30 : (i * 7 + (g % 5) * 13) % 61;
             report.motionlessDb[g] = i + g * 0.5;
         }
         return report;
     };
-    for (const int length : {1, 7, 513, 1029, 2048}) {
+    for (const int length : {1, 7, 513, 1029, 2048, 2400}) {
         CNoiseScan captured, loaded;
         ASSERT_TRUE(captured.Resize(length));
         ASSERT_TRUE(loaded.Resize(length));
@@ -170,8 +171,12 @@ TEST(NoiseScan, ALoadStoresTheSameFramesAsACaptureWhateverTheLengthAndStops) {
             loaded.AddReport(frame(i + 5));
         loaded.BeginFile();
         EXPECT_EQ(loaded.FrameCount(), 0) << length;
+        // The first frames one by one, as a capture would, then staged from inside a cache line.
+        loaded.SetPublishEachFrame(true);
         int taken = 0;
         for (int i = 0; i < length + 3; ++i) {
+            if (i == 5)
+                loaded.SetPublishEachFrame(false);
             captured.AddReport(frame(i));
             taken += loaded.AddReport(frame(i)) ? 1 : 0;
         }
@@ -188,7 +193,10 @@ TEST(NoiseScan, ALoadStoresTheSameFramesAsACaptureWhateverTheLengthAndStops) {
             differing += loaded.Range()[i] != captured.Range()[i];
         }
         EXPECT_EQ(differing, 0) << length;
-        EXPECT_DOUBLE_EQ(loaded.Range()[0], 14 * 0.7);  // gate 14 holds 60 dB in frame 0
+        EXPECT_DOUBLE_EQ(loaded.Range()[0], 4 * 0.7);  // gates 4, 9 and 14 hold 52 dB in frame 0
+        if (length > 3) {
+            EXPECT_EQ(loaded.Range()[3], 0.0);
+        }
     }
 }
 
