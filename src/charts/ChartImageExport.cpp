@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
@@ -15,8 +16,11 @@
 #include <QSvgGenerator>
 #include <QWidget>
 
+#include "ChartFont.h"
+#include "Coordinate.h"
 #include "Korvel_Common.h"
 #include "StringTable.h"
+#include "WaveWnd.h"
 
 namespace {
 
@@ -65,6 +69,17 @@ void ReportError(QWidget* chart, const QString& message) {
     box->open();
 }
 
+// The generator names only the first family of a font, which the chart texts' fonts list as a
+// preference the system may lack; a reader would then fall back to a face of its own choosing.
+// The face the screen really uses is named in its place.
+void NameResolvedFontFamily(QString& text) {
+    const QString wanted = QString::fromUtf8(kChartFontFamily);
+    const QString resolved = QFontInfo(ChartFont(9)).family();
+    if (resolved.isEmpty() || resolved == wanted)
+        return;
+    text.replace(QStringLiteral("font-family=\"%1\"").arg(wanted), QStringLiteral("font-family=\"%1\"").arg(resolved));
+}
+
 bool WriteSvg(QWidget* chart, QSaveFile& file) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -72,23 +87,31 @@ bool WriteSvg(QWidget* chart, QSaveFile& file) {
     svg.setOutputDevice(&buffer);
     svg.setSize(chart->size());
     svg.setViewBox(QRect(QPoint(0, 0), chart->size()));
+    // Point sizes become the same pixel sizes as on the chart's screen.
+    svg.setResolution(chart->logicalDpiX());
     svg.setTitle(chart->accessibleName());
-    // The chart paints itself into the generator as it would onto the screen.
     QPainter painter;
     if (!painter.begin(&svg))
         return false;
-    chart->render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    // A wave chart paints from cached pictures; it draws itself again as shapes. Other charts
+    // paint through the painter and go to the generator as they paint.
+    if (auto* waves = qobject_cast<CWaveWnd*>(chart))
+        waves->PaintVector(painter);
+    else
+        chart->render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
     if (!painter.end())
         return false;
     // The generator gives the picture's size in millimetres at its resolution, which readers turn
     // back into pixels at resolutions of their own; in plain pixels every reader agrees.
-    QByteArray text = buffer.data();
+    QString text = QString::fromUtf8(buffer.data());
     static const QRegularExpression size(QStringLiteral("width=\"[0-9.]+mm\" height=\"[0-9.]+mm\""));
-    const QRegularExpressionMatch match = size.match(QString::fromLatin1(text.left(1024)));
+    const QRegularExpressionMatch match = size.match(text.left(1024));
     if (match.hasMatch())
         text.replace(match.capturedStart(), match.capturedLength(),
-                     QStringLiteral("width=\"%1\" height=\"%2\"").arg(chart->width()).arg(chart->height()).toLatin1());
-    return file.write(text) == text.size();
+                     QStringLiteral("width=\"%1\" height=\"%2\"").arg(chart->width()).arg(chart->height()));
+    NameResolvedFontFamily(text);
+    const QByteArray bytes = text.toUtf8();
+    return file.write(bytes) == bytes.size();
 }
 
 }  // namespace

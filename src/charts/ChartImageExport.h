@@ -14,7 +14,9 @@ class QWidget;
 // The chart as it shows now, in device pixels (size x the screen's pixel ratio).
 QImage ChartImage(QWidget* chart);
 // Writes the chart to path: SVG when the name ends in ".svg" (any case), PNG otherwise. The file is
-// replaced only once it is whole. False with error set when it cannot be written.
+// replaced only once it is whole. False with error set when it cannot be written. The SVG holds
+// shapes and texts at the chart's size in pixels: a wave chart draws itself again through
+// CWaveWnd::PaintVector, any other widget paints into the file as it paints on the screen.
 bool SaveChartImage(QWidget* chart, const QString& path, QString* error = nullptr);
 void CopyChartImage(QWidget* chart);
 

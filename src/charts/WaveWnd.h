@@ -124,6 +124,11 @@ public:
     QString GetTooltipText() const { return m_tooltipActive ? m_tooltipText : QString(); }
     // The back buffer as last painted (null before the first paint with a non-zero size).
     const QImage& BackBuffer() const { return m_backBuffer; }
+    // The chart as the screen shows it, drawn as lines, rectangles and texts in client
+    // coordinates onto painter (an SVG generator, a printer): the same reduced waves, colours,
+    // labels and axes, with the listeners' hooks called on painter. The screen's buffers are
+    // brought up to date first, as a repaint would.
+    void PaintVector(QPainter& painter);
 
     // ---- Properties, set directly by the owning page ----------------------------------------
     double ResetValueMin = -32767.0;  // Y axis range a double click restores
@@ -185,6 +190,9 @@ private:
         uint32_t color = 0xff000000u;
     };
 
+    // Padding of the plate behind a label that needs one.
+    static constexpr int kPlatePadding = 2;
+
     CCoordinate& Axis(int band);
     void RebuildPlotLayer();
     // The labels, over whatever the waves and the foreground left behind them; a text that would
@@ -196,6 +204,10 @@ private:
     void RenderWaves(bool labelsChanged);
     void DrawWave(QPainter& painter, const WaveRecord& wave);
     void PaintDirtyBands();
+    // Everything paintEvent shows, into the back buffer.
+    void RenderBackBuffer();
+    void PaintVectorWaves(QPainter& painter);
+    void PaintVectorLabels(QPainter& painter) const;
     // A client rectangle in device pixels of the buffers.
     WaveRect DeviceRect(const WaveRect& r) const;
     void FillDeviceRect(QImage& image, const WaveRect& deviceRect, uint32_t argb) const;
@@ -216,6 +228,12 @@ private:
     double m_pixelRatio = 1.0;
     std::vector<TextBox> m_labelBoxes;
     std::vector<uint32_t> m_labelPlates;  // per label box: the plate drawn behind it, 0 for none
+    struct LabelDraw {
+        QRect layout;  // client coordinates
+        int flags = 0;
+        int fontSizePt = 8;
+    };
+    std::vector<LabelDraw> m_labelDraws;  // per label box: how its text was laid out
     std::vector<TextBox> m_tickBoxes[kBandCount];
     QImage m_backBuffer;
     QImage m_plotLayer;

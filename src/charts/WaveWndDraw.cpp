@@ -32,8 +32,6 @@ void MatchScreen(QImage& image, const QWidget& widget, double pixelRatio)
 
 // Labels keep this far from the plot's edges (glyphs overhang their advance).
 constexpr int kLabelInset = 4;
-// Padding of the plate behind a label that needs one.
-constexpr int kPlatePadding = 2;
 
 // Opaque pixels of image under deviceRect, every other one in each direction.
 std::vector<uint32_t> Backdrop(const QImage& image, const WaveRect& deviceRect)
@@ -141,6 +139,7 @@ void CWaveWnd::UpdateLayout()
     }
     m_labelBoxes.clear();
     m_labelPlates.clear();
+    m_labelDraws.clear();
 }
 
 void CWaveWnd::SetLabel(uint64_t id, const std::string& text, int fontSizePt, uint32_t color, int hAlign,
@@ -238,6 +237,7 @@ void CWaveWnd::RebuildLabelLayer()
 {
     m_labelBoxes.clear();
     m_labelPlates.clear();
+    m_labelDraws.clear();
     if (m_labelLayer.isNull()) return;
     m_labelLayer.fill(Qt::transparent);
     QPainter painter(&m_labelLayer);
@@ -298,6 +298,7 @@ void CWaveWnd::RebuildLabelLayer()
                                 label.color,
                                 true,
                                 label.text});
+        m_labelDraws.push_back({layout.ToQRect().translated(m_plotRect.left, m_plotRect.top), flags, label.fontSizePt});
     }
 }
 
@@ -430,18 +431,24 @@ void CWaveWnd::PaintDirtyBands()
     }
 }
 
-void CWaveWnd::paintEvent(QPaintEvent*)
+void CWaveWnd::RenderBackBuffer()
 {
     if (!qFuzzyCompare(devicePixelRatioF(), m_pixelRatio)) RecreateBuffers();
+    if (m_backBuffer.isNull()) return;
+    const bool layerChanged = m_plotLayerDirty.exchange(false);
+    if (layerChanged) RebuildPlotLayer();
+    RenderWaves(layerChanged);
+    PaintDirtyBands();
+}
+
+void CWaveWnd::paintEvent(QPaintEvent*)
+{
+    RenderBackBuffer();
     QPainter screen(this);
     if (m_backBuffer.isNull()) {
         screen.fillRect(rect(), QColor::fromRgb(PixelColorToArgb(BackColor)));
         return;
     }
-    const bool layerChanged = m_plotLayerDirty.exchange(false);
-    if (layerChanged) RebuildPlotLayer();
-    RenderWaves(layerChanged);
-    PaintDirtyBands();
     screen.drawImage(0, 0, m_backBuffer);
     screen.end();
     if (m_tooltipActive && QToolTip::isVisible()) UpdateTooltip();

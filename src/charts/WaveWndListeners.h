@@ -14,7 +14,9 @@ class QPainter;
 // Drawing hooks, called on the interface thread while a chart paints. Every hook gets the
 // context value the page set beside the listener, so one listener can serve several charts.
 // painter is active on the given image; pixels/stride address the same image (32-bit pixels,
-// 0xffRRGGBB) for direct pixel work. All three hooks default to doing nothing.
+// 0xffRRGGBB) for direct pixel work. When the chart is drawn as shapes (CWaveWnd::PaintVector,
+// an SVG file) the image is null, pixels null and stride 0: what a hook draws through painter
+// appears there too, pixel work does not. All three hooks default to doing nothing.
 class IWaveWndDrawListener {
 public:
     virtual ~IWaveWndDrawListener() = default;

@@ -6,7 +6,11 @@
 #include <QPushButton>
 #include <QWheelEvent>
 
+#include <cmath>
+
 #include "CaptureCharts.h"
+#include "ChartImageExport.h"
+#include "SvgPictureCheck.h"
 #include "WaveWnd.h"
 #include "capture_page_fixture.h"
 
@@ -204,6 +208,27 @@ TEST_F(CapturePageTest, ChangingTheGateDuringACaptureShowsTheNewGatesArraysOverT
     EXPECT_EQ(Wave(p.Chart(CDataProcessDlg::IDC_MOTIONLESS_CHART), 1), std::vector<double>(700, 33.0));
     EXPECT_TRUE(p.IsRunning());
     p.Stop();
+}
+
+// Saved as SVG, each chart is the screen's drawing in shapes and texts: the curves cut where no
+// frame is decoded, the threshold, the headings, the hint and the axes.
+TEST_F(CapturePageTest, ChartsSavedAsSvgAreShapesAndTextsThatDrawLikeTheScreen) {
+    CTestPage& p = MakePage();
+    p.show();
+    ASSERT_TRUE(LoadFile(WriteCapture("scene.dat", MakeFrames(140, [](int frame, int gate) {
+        return 40.0 + 25.0 * std::sin((frame + 7 * gate) / 9.0);
+    }))));
+    for (int id : {CDataProcessDlg::IDC_MOTION_CHART, CDataProcessDlg::IDC_MOTIONLESS_CHART,
+                   CDataProcessDlg::IDC_RANGE_CHART}) {
+        CWaveWnd* chart = p.Chart(id);
+        const QString path = home.filePath(QStringLiteral("chart%1.svg").arg(id));
+        QString error;
+        ASSERT_TRUE(SaveChartImage(chart, path, &error)) << error.toStdString();
+        SCOPED_TRACE(id);
+        const quenta_test::SvgPicture svg = quenta_test::ExpectSvgLikeScreen(path, chart);
+        EXPECT_EQ(quenta_test::SvgElementCount(svg.text, "polyline"), chart->GetWaveCount());
+        EXPECT_TRUE(svg.text.contains(QString::fromStdString(">" + chart->GetLabelTexts()[0] + "</text>")));
+    }
 }
 
 }  // namespace

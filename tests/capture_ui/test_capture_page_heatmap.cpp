@@ -17,6 +17,7 @@
 
 #include "ChartImageExport.h"
 #include "SimReplay.h"
+#include "SvgPictureCheck.h"
 #include "HeatMapColors.h"
 #include "HeatMapWnd.h"
 #include "TestWaits.h"
@@ -204,6 +205,20 @@ TEST_F(HeatMapTest, ContextMenuSavesTheHeatMapAsAPictureOfItsSize) {
     const QImage saved = QImageReader(path).read();
     EXPECT_EQ(saved.size(), map->size() * map->devicePixelRatioF());
     ExpectColourOf(saved, PixelOf(map, 100, 5) * map->devicePixelRatioF(), 70.0);
+}
+
+// As SVG the axes, the colour scale and the range line are shapes and texts; the cells, an image
+// by nature, are one picture that keeps each gate's row its own colour.
+TEST_F(HeatMapTest, SavedAsSvgItsAxesAreTextsAndItDrawsLikeTheScreen) {
+    LoadScene();
+    const QString path = home.filePath("heat.svg");
+    QString error;
+    ASSERT_TRUE(SaveChartImage(map, path, &error)) << error.toStdString();
+    const quenta_test::SvgPicture svg = quenta_test::ExpectSvgLikeScreen(path, map, 1);
+    EXPECT_GE(quenta_test::SvgElementCount(svg.text, "text"), 10);
+    EXPECT_TRUE(svg.text.contains(QStringLiteral(">%1</text>").arg(HeatMapTitle(map->View()))));
+    ExpectColourOf(svg.drawn, PixelOf(map, 100, 5), 70.0);
+    ExpectColourOf(svg.drawn, PixelOf(map, 100, 6), 20.0);
 }
 
 }  // namespace

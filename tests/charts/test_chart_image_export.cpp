@@ -7,7 +7,13 @@
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 
+#include <QPainter>
+
+#include <cmath>
+#include <random>
+
 #include "ChartImageExport.h"
+#include "SvgPictureCheck.h"
 #include "wave_wnd_fixture.h"
 
 namespace {
@@ -100,6 +106,77 @@ TEST_F(ChartsImageExport, CopyImagePutsTheChartOnTheClipboard)
     Choose("copyImageAction");
     const QImage copied = QApplication::clipboard()->image();
     EXPECT_EQ(copied.size(), chart.size() * chart.devicePixelRatioF());
+}
+
+// A chart as the pages set theirs up: a jagged energy wave over a long window and its threshold,
+// a title and legend over the plot, a band the listener shades beyond the range, and axes.
+class ChartsVectorExport : public ChartsWaveWnd {
+protected:
+    static constexpr int kSamples = 50000;
+    static constexpr QRgb kShade = 0xff505050, kStripe = 0xff303070;
+
+    // Behind the waves a stripe over the left quarter of the plot, over them the right quarter shaded.
+    struct StripeAndShade : IWaveWndDrawListener {
+        void OnDrawBackground(QPainter& painter, QImage&, uint8_t*, int, int, int, const WaveRect& layer,
+                              uint64_t) override
+        {
+            painter.fillRect(QRect(layer.left, layer.top, layer.Width() / 4, layer.Height()), QColor::fromRgb(kStripe));
+        }
+        void OnDrawForeground(QPainter& painter, QImage&, uint8_t*, int, int, int, const WaveRect& plot,
+                              uint64_t) override
+        {
+            const int x = plot.right - plot.Width() / 4;
+            painter.fillRect(QRect(x, plot.top, plot.right - x, plot.Height()), QColor::fromRgb(kShade));
+        }
+    } shade;
+
+    void SetUp() override
+    {
+        ChartsWaveWnd::SetUp();
+        chart.resize(480, 240);
+        chart.DrawListener = &shade;
+        chart.SetWaveCount(2);
+        chart.SetWaveStyle(0, 0xff00ff00, 3);  // 0xAABBGGRR
+        chart.SetWaveStyle(1, 0xff00ffff, 2);
+        chart.SetValueRange(0, 100);
+        chart.SetSampleCount(kSamples);
+        chart.SetWholeFrames(1);
+        std::mt19937 random(7);
+        std::vector<double> energy(kSamples);
+        for (int i = 0; i < kSamples; ++i) energy[i] = 30 + 25 * std::sin(i / 4000.0) + random() % 15;
+        Feed(0, energy);
+        chart.GetWaveBuffer(1)->SetConstant(70);
+        chart.SetLabel(0, "Motion energy", 10, 0xffffffff, CWaveWnd::AlignCenter, CWaveWnd::AlignNear, nullptr);
+        chart.SetLabel(3, "Energy", 8, 0xff00ff00, CWaveWnd::AlignFar, CWaveWnd::AlignNear, nullptr);
+        chart.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+    }
+
+    quenta_test::SvgPicture Save()
+    {
+        const QString path = dir.filePath("chart.svg");
+        QString error;
+        EXPECT_TRUE(SaveChartImage(&chart, path, &error)) << error.toStdString();
+        return quenta_test::ExpectSvgLikeScreen(path, &chart);
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(ChartsVectorExport, WavesLabelsAndAxesAreShapesAndTextsThatDrawLikeTheScreen)
+{
+    const quenta_test::SvgPicture svg = Save();
+    EXPECT_EQ(quenta_test::SvgElementCount(svg.text, "polyline"), 2);
+    EXPECT_TRUE(svg.text.contains(">Motion energy</text>"));
+    EXPECT_TRUE(svg.text.contains(">100</text>")) << "the value axis' top tick";
+
+    // The long wave is the screen's reduction: a few points per pixel column, not one per sample.
+    static const QRegularExpression points(QStringLiteral("<polyline[^>]*points=\"([^\"]*)\""));
+    int most = 0;
+    for (auto match = points.globalMatch(svg.text); match.hasNext();)
+        most = std::max<int>(most, match.next().captured(1).split(' ', Qt::SkipEmptyParts).size());
+    EXPECT_GT(most, chart.GetPlotRect().Width() / 2);
+    EXPECT_LE(most, 2 * chart.GetPlotRect().Width());
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include <QColor>
 
 #include "ChartContrast.h"
+#include "ChartImageExport.h"
 #include "RealtimeCharts.h"
 #include "StringTable.h"
 #include "WaveWnd.h"
+#include "SvgPictureCheck.h"
 #include "page_fixture.h"
 
 namespace {
@@ -219,6 +221,28 @@ TEST_F(ChartTextsTest, NeverMeetAndStayReadableOnEveryHistoryState) {
                     page.reset();
                 }
     SetUiLanguage("en-US");
+}
+
+// Saved as SVG, each chart is the screen's drawing in shapes and texts: the energy and threshold
+// lines, the shading beyond the range, the range line over the presence bar, texts and axes.
+// The sensor repeats one report, so once the history is full every report paints the same.
+TEST_F(ChartTextsTest, ChartsSavedAsSvgAreShapesAndTextsThatDrawLikeTheScreen) {
+    params.DetectRangeMax = 7.0;
+    link.Sensor().setReport(MakeReport(0x01, 300));
+    CObjectInfoDlg& p = MakePage({{"RadarDataFPS", "1"}});
+    p.show();
+    ASSERT_TRUE(WaitUntil([&] { return p.History().FillCount() == p.History().Length(); }));
+    QTemporaryDir dir;
+    for (int id : {CObjectInfoDlg::IDC_MOTION_CHART, CObjectInfoDlg::IDC_MOTIONLESS_CHART,
+                   CObjectInfoDlg::IDC_RANGE_CHART}) {
+        CWaveWnd* chart = p.Chart(id);
+        const QString path = dir.filePath(QStringLiteral("chart%1.svg").arg(id));
+        QString error;
+        ASSERT_TRUE(SaveChartImage(chart, path, &error)) << error.toStdString();
+        SCOPED_TRACE(id);
+        const quenta_test::SvgPicture svg = quenta_test::ExpectSvgLikeScreen(path, chart);
+        EXPECT_EQ(quenta_test::SvgElementCount(svg.text, "polyline"), chart->GetWaveCount());
+    }
 }
 
 }  // namespace
