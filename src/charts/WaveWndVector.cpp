@@ -49,15 +49,28 @@ void CWaveWnd::PaintVector(QPainter& painter)
 
 void CWaveWnd::PaintVectorWaves(QPainter& painter)
 {
+    // The screen's reduction, at its device pixels where it has more than the client's: at most
+    // a span per column, however long the wave, and the same points the screen draws.
+    const bool devicePixels = m_pixelRatio != 1.0;
+    const WaveRect devicePlot = DeviceRect(m_plotRect);
+    auto deviceWidth = [this](int lineWidth) { return std::max(1, NearestInt(std::max(lineWidth, 1) * m_pixelRatio)); };
     QImage noBuffer;
-    std::vector<QPoint> points;
+    std::vector<QPoint> points, devicePoints;
     for (int i = 0; i < m_waveCount; ++i) {
         const WaveRecord& wave = (*m_waves)[i];
-        // The screen's reduction at client pixels: at most a span per column, however long the wave.
         double waveMin = 0.0, waveMax = 0.0;
         points.clear();
-        (*m_waves)[i].Buffer.BuildPolyline(m_plotRect, m_displayMin, m_displayMax, points, waveMin, waveMax);
-        FitPointsToPlot(points, m_plotRect, MirrorX != 0, wave.LineWidth);
+        devicePoints.clear();
+        (*m_waves)[i].Buffer.BuildPolyline(devicePixels ? devicePlot : m_plotRect, m_displayMin, m_displayMax,
+                                           devicePixels ? devicePoints : points, waveMin, waveMax);
+        if (devicePixels) {
+            FitPointsToPlot(devicePoints, devicePlot, MirrorX != 0, deviceWidth(wave.LineWidth));
+            for (const QPoint& p : devicePoints)
+                points.emplace_back(NearestInt(p.x() / m_pixelRatio), NearestInt(p.y() / m_pixelRatio));
+        } else {
+            FitPointsToPlot(points, m_plotRect, MirrorX != 0, wave.LineWidth);
+        }
+        const std::vector<QPoint> offered = devicePixels && DrawListener != nullptr ? points : std::vector<QPoint>();
         if (DrawListener != nullptr) {
             painter.save();
             const int drawn = DrawListener->OnDrawWave(painter, noBuffer, nullptr, m_clientWidth, m_clientHeight, 0,
@@ -66,20 +79,32 @@ void CWaveWnd::PaintVectorWaves(QPainter& painter)
             painter.restore();
             if (drawn) continue;
         }
-        if (points.size() < 2) continue;  // as on the screen, a single point draws nothing
-        const int width = std::max(wave.LineWidth, 1);
+        // As on the screen, beyond a ratio of 1 the stroke lies on the device's pixels: the points
+        // the listener left as they were at the device's resolution, edited ones scaled up to it.
+        const std::vector<QPoint>* line = &points;
+        if (devicePixels && (DrawListener == nullptr || offered == points)) {
+            line = &devicePoints;
+        } else if (devicePixels) {
+            devicePoints.clear();
+            for (const QPoint& p : points)
+                devicePoints.emplace_back(NearestInt(p.x() * m_pixelRatio), NearestInt(p.y() * m_pixelRatio));
+            line = &devicePoints;
+        }
+        if (line->size() < 2) continue;  // as on the screen, a single point draws nothing
+        const double scale = 1.0 / m_pixelRatio;
+        const int width = devicePixels ? deviceWidth(wave.LineWidth) : std::max(wave.LineWidth, 1);
         const double shift = PixelCentreShift(width);
-        QPolygonF line;
-        line.reserve(static_cast<qsizetype>(points.size()));
-        for (const QPoint& p : points) line << QPointF(p.x() + shift, p.y() + shift);
+        QPolygonF polyline;
+        polyline.reserve(static_cast<qsizetype>(line->size()));
+        for (const QPoint& p : *line) polyline << QPointF((p.x() + shift) * scale, (p.y() + shift) * scale);
         QPen pen(QColor::fromRgba(WaveColorToArgb(wave.Color)));
-        pen.setWidth(width);
+        pen.setWidthF(width * scale);
         pen.setJoinStyle(Qt::RoundJoin);
         pen.setCapStyle(Qt::FlatCap);
         painter.save();
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
-        painter.drawPolyline(line);
+        painter.drawPolyline(polyline);
         painter.restore();
     }
     if (DrawListener != nullptr) {

@@ -216,9 +216,9 @@ TEST_F(HeatMapTest, SavedAsSvgItsAxesAreTextsAndItDrawsLikeTheScreen) {
     ASSERT_TRUE(SaveChartImage(map, path, &error)) << error.toStdString();
     const quenta_test::SvgPicture svg = quenta_test::ExpectSvgLikeScreen(path, map, 1);
     EXPECT_GE(quenta_test::SvgElementCount(svg.text, "text"), 10);
-    EXPECT_TRUE(svg.text.contains(QStringLiteral(">%1</text>").arg(HeatMapTitle(map->View()))));
-    ExpectColourOf(svg.drawn, PixelOf(map, 100, 5), 70.0);
-    ExpectColourOf(svg.drawn, PixelOf(map, 100, 6), 20.0);
+    EXPECT_TRUE(svg.text.contains(QStringLiteral(">100 dB</text>"))) << "the colour scale's top";
+    ExpectColourOf(svg.drawn, PixelOf(map, 100, 5) * map->devicePixelRatioF(), 70.0);
+    ExpectColourOf(svg.drawn, PixelOf(map, 100, 6) * map->devicePixelRatioF(), 20.0);
 }
 
 }  // namespace

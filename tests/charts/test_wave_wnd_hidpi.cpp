@@ -2,11 +2,15 @@
 // 1.5): its buffers are made at the device's resolution, so a line is as sharp as at ratio 1,
 // only more device rows thick, and the axis band meets the plot without a seam.
 #include <QApplication>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "ChartImageExport.h"
+#include "SvgPictureCheck.h"
 #include "WaveWnd.h"
 
 namespace {
@@ -119,6 +123,34 @@ TEST_F(ChartAtDeviceRatio, BandAndPlotMeetWithoutASeam)
     ASSERT_GT(edge, 0);
     EXPECT_EQ(edge, std::lround(41 * kRatio));
     EXPECT_EQ(image.pixel(edge - 1, y) | 0xff000000u, band);
+}
+
+// Saved as SVG the chart keeps the screen's device resolution: two waves one device row apart lie
+// that far apart in the file, and it draws like the screen's grab at the device's pixels.
+TEST_F(ChartAtDeviceRatio, SvgKeepsTheDevicesResolution)
+{
+    chart.SetWaveCount(2);
+    chart.SetWaveStyle(0, 0xff00ff00, 1);
+    chart.SetWaveStyle(1, 0xffff0000, 1);
+    chart.SetSampleCount(17);
+    chart.SetSampleCount(16);
+    chart.SetWholeFrames(1);
+    const double valuePerDeviceRow = 100.0 / (chart.GetPlotRect().Height() * kRatio);
+    std::vector<double> upper(16, 40.3), lower(16, 40.3 - valuePerDeviceRow);
+    chart.GetWaveBuffer(0)->AppendSamples(upper.data(), 16);
+    chart.GetWaveBuffer(1)->AppendSamples(lower.data(), 16);
+    chart.SetLabel(0, "Motion", 10, 0xffffffff, CWaveWnd::AlignCenter, CWaveWnd::AlignNear, nullptr);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("chart.svg");
+    QString error;
+    ASSERT_TRUE(SaveChartImage(&chart, path, &error)) << error.toStdString();
+    const quenta_test::SvgPicture svg = quenta_test::ExpectSvgLikeScreen(path, &chart);
+    static const QRegularExpression firstPoint(QStringLiteral("<polyline[^>]*points=\"[-0-9.]+,([-0-9.]+) "));
+    std::vector<double> rows;
+    for (auto match = firstPoint.globalMatch(svg.text); match.hasNext();)
+        rows.push_back(match.next().captured(1).toDouble());
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_NEAR(rows[1] - rows[0], 1.0 / kRatio, 1e-3);
 }
 
 }  // namespace

@@ -88,14 +88,15 @@ inline double DifferingShare(const QImage& a, const QImage& b, double tolerance 
 }
 
 // The SVG at path read back for chart: valid, of the chart's size, holding images pictures (none
-// for drawing that is all shapes), and drawing like the chart's screen grab.
+// for drawing that is all shapes), and drawing like the chart's screen grab at its pixel ratio.
 inline SvgPicture ExpectSvgLikeScreen(const QString& path, QWidget* chart, int images = 0)
 {
-    SvgPicture svg = ReadSvgPicture(path, chart->size());
+    // Drawn at the screen's device pixels, as the grab is.
+    const QImage screen = chart->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    SvgPicture svg = ReadSvgPicture(path, screen.size());
     EXPECT_TRUE(svg.valid) << path.toStdString();
     EXPECT_EQ(svg.defaultSize, chart->size());
     EXPECT_EQ(SvgElementCount(svg.text, QStringLiteral("image")), images);
-    const QImage screen = chart->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const double differing = DifferingShare(screen, svg.drawn);
     EXPECT_LT(differing, 0.005) << "share of pixels that differ: " << differing;
     return svg;
