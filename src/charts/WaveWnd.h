@@ -238,6 +238,13 @@ private:
     QImage m_backBuffer;
     QImage m_plotLayer;
     QImage m_labelLayer;  // premultiplied, transparent but for the labels
+    // Per label box in order, its rows' runs of visible label pixels (back-buffer device pixels):
+    // what a paint blends, found once per layer rather than scanned for on every paint.
+    struct LabelRun {
+        int y, left, right;  // right exclusive
+    };
+    std::vector<LabelRun> m_labelRuns;
+    void FindLabelRuns();
     WaveRect m_plotRect;
     WaveRect m_bandRects[kBandCount];
     std::atomic<bool> m_plotLayerDirty{false};

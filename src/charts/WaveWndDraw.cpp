@@ -140,6 +140,7 @@ void CWaveWnd::UpdateLayout()
     m_labelBoxes.clear();
     m_labelPlates.clear();
     m_labelDraws.clear();
+    m_labelRuns.clear();
 }
 
 void CWaveWnd::SetLabel(uint64_t id, const std::string& text, int fontSizePt, uint32_t color, int hAlign,
@@ -302,29 +303,47 @@ void CWaveWnd::RebuildLabelLayer()
     }
 }
 
-void CWaveWnd::CompositeLabelLayer()
+void CWaveWnd::FindLabelRuns()
 {
+    m_labelRuns.clear();
     const WaveRect plot = DeviceRect(m_plotRect);
-    if (m_labelBoxes.empty() || m_labelLayer.width() != plot.Width() || m_labelLayer.height() != plot.Height() ||
-        plot.right > m_backBuffer.width() || plot.bottom > m_backBuffer.height())
-        return;
+    if (m_labelLayer.width() != plot.Width() || m_labelLayer.height() != plot.Height()) return;
     for (const TextBox& box : m_labelBoxes) {
         const WaveRect area = DeviceRect({box.rect.left - kPlatePadding, box.rect.top - kPlatePadding,
                                           box.rect.right + kPlatePadding + 1, box.rect.bottom + kPlatePadding + 1})
                                   .BoundedBy(plot);
         for (int y = area.top; y < area.bottom; ++y) {
             const auto* src = reinterpret_cast<const uint32_t*>(m_labelLayer.constScanLine(y - plot.top)) - plot.left;
-            auto* dst = reinterpret_cast<uint32_t*>(m_backBuffer.scanLine(y));
-            for (int x = area.left; x < area.right; ++x) {
-                const uint32_t s = src[x], alpha = s >> 24;
-                if (alpha == 0) continue;
-                const uint32_t d = dst[x], inv = 255 - alpha;
-                auto channel = [&](int shift) {
-                    return std::min<uint32_t>(255, ((s >> shift) & 0xff) + (((d >> shift) & 0xff) * inv + 127) / 255)
-                           << shift;
-                };
-                dst[x] = 0xff000000u | channel(16) | channel(8) | channel(0);
+            for (int x = area.left; x < area.right;) {
+                if (src[x] >> 24 == 0) {
+                    ++x;
+                    continue;
+                }
+                const int left = x;
+                while (x < area.right && src[x] >> 24 != 0) ++x;
+                m_labelRuns.push_back({y, left, x});
             }
+        }
+    }
+}
+
+void CWaveWnd::CompositeLabelLayer()
+{
+    const WaveRect plot = DeviceRect(m_plotRect);
+    if (m_labelBoxes.empty() || m_labelLayer.width() != plot.Width() || m_labelLayer.height() != plot.Height() ||
+        plot.right > m_backBuffer.width() || plot.bottom > m_backBuffer.height())
+        return;
+    for (const LabelRun& run : m_labelRuns) {
+        const auto* src = reinterpret_cast<const uint32_t*>(m_labelLayer.constScanLine(run.y - plot.top)) - plot.left;
+        auto* dst = reinterpret_cast<uint32_t*>(m_backBuffer.scanLine(run.y));
+        for (int x = run.left; x < run.right; ++x) {
+            const uint32_t s = src[x], alpha = s >> 24;
+            const uint32_t d = dst[x], inv = 255 - alpha;
+            auto channel = [&](int shift) {
+                return std::min<uint32_t>(255, ((s >> shift) & 0xff) + (((d >> shift) & 0xff) * inv + 127) / 255)
+                       << shift;
+            };
+            dst[x] = 0xff000000u | channel(16) | channel(8) | channel(0);
         }
     }
 }
@@ -412,7 +431,10 @@ void CWaveWnd::RenderWaves(bool labelsChanged)
     // A wave that moved behind a label since the layer was made may call for another plate.
     for (size_t i = 0; i < m_labelBoxes.size() && !labelsChanged; ++i)
         labelsChanged = PlateBehind(i) != m_labelPlates[i];
-    if (labelsChanged) RebuildLabelLayer();
+    if (labelsChanged) {
+        RebuildLabelLayer();
+        FindLabelRuns();
+    }
     CompositeLabelLayer();
 }
 
