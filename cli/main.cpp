@@ -1,6 +1,5 @@
 // quenta-cli: the tool's sensor operations without windows, for scripts and production lines.
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -60,14 +59,11 @@ int CommandHelp(const CliArgs& args) {
 
 int main(int argc, char** argv) {
     ApplyHomeArgument(argc, argv);
-    // Pictures (analyze --png) need fonts, so a graphical application, drawn off any screen.
+    // Pictures (analyze --png) need a graphical application, which the heat-map module makes for
+    // itself; a process has one application object only, so there is none here for them.
     std::unique_ptr<QCoreApplication> app;
-    if (std::any_of(argv + 1, argv + argc, [](const char* a) { return std::strcmp(a, "--png") == 0; })) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QGuiApplication>(argc, argv);
-    } else {
+    if (std::none_of(argv + 1, argv + argc, [](const char* a) { return std::strcmp(a, "--png") == 0; }))
         app = std::make_unique<QCoreApplication>(argc, argv);
-    }
     QCoreApplication::setApplicationName("quenta-cli");
     QCoreApplication::setApplicationVersion(QUENTA_VERSION);
     const CliArgs args(argv + 1, argv + argc);

@@ -1,16 +1,20 @@
 // quenta-cli analyze: the noise scan of a capture file as CSV, one gate or all, and its refusals.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <functional>
 #include <fstream>
 
 #include "HeatMapColors.h"
 #include "HeatMapPainter.h"
+#include "HeatMapPngModule.h"
 #include "RadarReport.h"
 #include "../support/FifoFile.h"
 
@@ -21,10 +25,10 @@ struct Outcome {
     QString output;
 };
 
-Outcome RunCli(const QStringList& args) {
+Outcome RunCli(const QStringList& args, const QString& program = QUENTA_CLI_PATH) {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QUENTA_CLI_PATH, args);
+    process.start(program, args);
     process.waitForFinished(30000);
     return {process.exitCode(), QString::fromUtf8(process.readAll())};
 }
@@ -132,4 +136,44 @@ TEST_F(AnalyzeCliTest, PngIsTheHeatMapOfAllGatesDrawnWithoutADisplay) {
     EXPECT_EQ(pixel(100, 4), HeatMapDbColor(40, 0, 100));
     EXPECT_EQ(pixel(100, 9), HeatMapDbColor(20, 0, 100));
     EXPECT_EQ(pixel(3, 4), HeatMapDbColor(20, 0, 100));
+}
+
+// A copy of the program in a folder of its own finds no module beside it (the module's folder comes
+// from the program's place alone): --png names the module's path and the loader's reason and
+// writes nothing, while the CSV needs no module.
+TEST_F(AnalyzeCliTest, PngWithoutAUsableModuleSaysWhyAndWritesNothing) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir("copy"));
+    const QString folder = QFileInfo(dir.filePath("copy")).canonicalFilePath();
+    const QString cli = folder + "/quenta-cli", module = folder + "/" QUENTA_HEATMAP_PNG_MODULE;
+    ASSERT_TRUE(QFile::copy(QUENTA_CLI_PATH, cli));
+    const QString in = QString::fromStdString(Path("in.dat")), png = QString::fromStdString(Path("map.png"));
+    const QString csv = QString::fromStdString(Path("rows.csv"));
+    const auto placeJunk = [&] {
+        QFile file(module);
+        return file.open(QIODevice::WriteOnly) && file.write("not a library\n") > 0;
+    };
+    const auto placeOtherLibrary = [&] { return QFile::remove(module) && QFile::copy(QUENTA_OTHER_LIBRARY_PATH, module); };
+    struct Case {
+        const char* module;
+        std::function<bool()> place;
+        QString text;
+    };
+    const Case cases[] = {
+        {"missing", [] { return true; }, "cannot load the heat-map module: neither " + module + " nor "},
+        {"not a library", placeJunk, "cannot load the heat-map module: Cannot load library " + module},
+        {"without the entry point", placeOtherLibrary,
+         "cannot use the heat-map module " + module + ": it has no function " QUENTA_HEATMAP_PNG_ENTRY},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.place()) << c.module;
+        const Outcome run = RunCli({"analyze", in, "--png", png, "--csv", csv}, cli);
+        EXPECT_EQ(run.exitCode, 7) << c.module;
+        EXPECT_TRUE(run.output.contains(c.text)) << c.module << ": " << run.output.toStdString();
+        EXPECT_EQ(run.output.count('\n'), 1) << run.output.toStdString();
+        EXPECT_FALSE(QFile::exists(png)) << c.module;
+        EXPECT_FALSE(QFile::exists(csv)) << c.module;
+    }
+    const Outcome rows = RunCli({"analyze", in, "--csv", csv}, cli);
+    EXPECT_EQ(rows.exitCode, 0) << rows.output.toStdString();
+    EXPECT_EQ(Lines("rows.csv").size(), 141);
 }

@@ -4,7 +4,8 @@
 set -uo pipefail
 build=$1; source=$2; version=$3
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+sim=
+trap '[ -n "$sim" ] && kill "$sim" 2>/dev/null; rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -20,6 +21,7 @@ sort >"$work/expected" <<LIST
 usr/bin/quenta-cli
 usr/bin/quenta-sim
 usr/bin/quenta-tool
+usr/lib/quenta/libquenta_heatmap_png.so
 usr/lib/quenta/libquenta_imaging.so
 usr/lib/quenta/libquenta_sim.so
 usr/share/applications/quenta-tool.desktop
@@ -85,6 +87,24 @@ grep -qF "Run-time files: $root/usr/share/quenta" <<<"$log" || fail "run-time fi
 grep -qF "Program folder: $HOME/.local/share/quenta" <<<"$log" || fail "user files not in ~/.local/share/quenta"
 grep -q "skin .* could not be loaded\|missing from the skin" <<<"$log" && fail "skin not found: $log"
 [ -f "$HOME/.local/share/quenta/appConfig.xml" ] || fail "no settings in ~/.local/share/quenta"
+# A recording from the unpacked simulated sensor, drawn by the unpacked heat-map module: the CLI
+# finds the module in the private library folder beside its own, not in this build.
+"$root/usr/bin/quenta-sim" --link "$work/sensor" --scenario walking --rate 20 >"$work/sim.out" 2>&1 &
+sim=$!
+for _ in $(seq 300); do [ -e "$work/sensor" ] && break; sleep 0.1; done
+"$root/usr/bin/quenta-cli" capture "$work/sensor" --seconds 1 --dir "$work/capture" >"$work/capture.out" 2>&1 ||
+  { cat "$work/sim.out" "$work/capture.out"; fail "unpacked quenta-cli capture from the unpacked quenta-sim"; }
+kill "$sim"; wait "$sim" 2>/dev/null; sim=
+recording=$(ls "$work"/capture/RadarData_*.dat 2>/dev/null | head -n 1)
+if [ -n "$recording" ]; then
+  "$root/usr/bin/quenta-cli" analyze "$recording" --png "$work/map.png" >"$work/png.out" 2>&1 ||
+    { cat "$work/png.out"; fail "unpacked quenta-cli analyze --png"; }
+  # The PNG signature, then the picture's width and height (960 x 360) in its header.
+  header=$(od -An -tx1 -N24 "$work/map.png" 2>/dev/null | tr -d ' \n')
+  [ "$header" = 89504e470d0a1a0a0000000d49484452000003c000000168 ] || fail "analyze --png wrote no 960 x 360 PNG: $header"
+else
+  fail "no recording in $work/capture"
+fi
 beside=$(ls "$root/usr/bin" | grep -v '^quenta-' || true)
 [ -z "$beside" ] && [ ! -e "$root/usr/share/quenta/appConfig.xml" ] || fail "files written into the installed tree: $beside"
 
