@@ -60,9 +60,12 @@ int CommandHelp(const CliArgs& args) {
 int main(int argc, char** argv) {
     ApplyHomeArgument(argc, argv);
     // Pictures (analyze --png) need a graphical application, which the heat-map module makes for
-    // itself; a process has one application object only, so there is none here for them.
+    // itself; a process has one application object only, so there is none here for them. Every
+    // other command, the sensor link among them, needs this one.
+    const bool drawsPicture = argc > 1 && std::strcmp(argv[1], "analyze") == 0 &&
+                              std::any_of(argv + 2, argv + argc, [](const char* a) { return std::strcmp(a, "--png") == 0; });
     std::unique_ptr<QCoreApplication> app;
-    if (std::none_of(argv + 1, argv + argc, [](const char* a) { return std::strcmp(a, "--png") == 0; }))
+    if (!drawsPicture)
         app = std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName("quenta-cli");
     QCoreApplication::setApplicationVersion(QUENTA_VERSION);
