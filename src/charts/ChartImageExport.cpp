@@ -5,7 +5,6 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
-#include <QFontInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
@@ -16,8 +15,7 @@
 #include <QSvgGenerator>
 #include <QWidget>
 
-#include "ChartFont.h"
-#include "Coordinate.h"
+#include "ChartSvgText.h"
 #include "Korvel_Common.h"
 #include "StringTable.h"
 #include "WaveWnd.h"
@@ -52,7 +50,12 @@ QString SuggestedPath(QWidget* chart) {
         LastFolder() = QString::fromStdString(program);
     }
     QString name = chart->accessibleName().isEmpty() ? chart->objectName() : chart->accessibleName();
-    name.replace(QRegularExpression(QStringLiteral("[^\\w.-]+")), QStringLiteral("_"));
+    // Letters of any script stay (a Chinese title names its file); a full stop ending the title
+    // ("Moving Info.") or one leading it (a hidden file) goes.
+    static const QRegularExpression unsafe(QStringLiteral("[^\\w.-]+"), QRegularExpression::UseUnicodePropertiesOption);
+    name.replace(unsafe, QStringLiteral("_"));
+    static const QRegularExpression ends(QStringLiteral("^[._]+|[._]+$"));
+    name.remove(ends);
     if (name.isEmpty())
         name = QStringLiteral("chart");
     return QDir(LastFolder()).filePath(name + QStringLiteral(".png"));
@@ -67,17 +70,6 @@ void ReportError(QWidget* chart, const QString& message) {
                                 chart->window());
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
-}
-
-// The generator names only the first family of a font, which the chart texts' fonts list as a
-// preference the system may lack; a reader would then fall back to a face of its own choosing.
-// The face the screen really uses is named in its place.
-void NameResolvedFontFamily(QString& text) {
-    const QString wanted = QString::fromUtf8(kChartFontFamily);
-    const QString resolved = QFontInfo(ChartFont(9)).family();
-    if (resolved.isEmpty() || resolved == wanted)
-        return;
-    text.replace(QStringLiteral("font-family=\"%1\"").arg(wanted), QStringLiteral("font-family=\"%1\"").arg(resolved));
 }
 
 bool WriteSvg(QWidget* chart, QSaveFile& file) {
@@ -101,15 +93,10 @@ bool WriteSvg(QWidget* chart, QSaveFile& file) {
         chart->render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
     if (!painter.end())
         return false;
-    // The generator gives the picture's size in millimetres at its resolution, which readers turn
-    // back into pixels at resolutions of their own; in plain pixels every reader agrees.
     QString text = QString::fromUtf8(buffer.data());
-    static const QRegularExpression size(QStringLiteral("width=\"[0-9.]+mm\" height=\"[0-9.]+mm\""));
-    const QRegularExpressionMatch match = size.match(text.left(1024));
-    if (match.hasMatch())
-        text.replace(match.capturedStart(), match.capturedLength(),
-                     QStringLiteral("width=\"%1\" height=\"%2\"").arg(chart->width()).arg(chart->height()));
+    SetSvgPixelSize(text, chart->size());
     NameResolvedFontFamily(text);
+    JoinSplitTextRuns(text, svg);
     const QByteArray bytes = text.toUtf8();
     return file.write(bytes) == bytes.size();
 }

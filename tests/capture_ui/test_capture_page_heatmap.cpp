@@ -217,6 +217,7 @@ TEST_F(HeatMapTest, SavedAsSvgItsAxesAreTextsAndItDrawsLikeTheScreen) {
     const quenta_test::SvgPicture svg = quenta_test::ExpectSvgLikeScreen(path, map, 1);
     EXPECT_GE(quenta_test::SvgElementCount(svg.text, "text"), 10);
     EXPECT_TRUE(svg.text.contains(QStringLiteral(">100 dB</text>"))) << "the colour scale's top";
+    EXPECT_TRUE(svg.text.contains(QStringLiteral(">15.0</text>"))) << "a time tick, a text of its own";
     ExpectColourOf(svg.drawn, PixelOf(map, 100, 5) * map->devicePixelRatioF(), 70.0);
     ExpectColourOf(svg.drawn, PixelOf(map, 100, 6) * map->devicePixelRatioF(), 20.0);
 }

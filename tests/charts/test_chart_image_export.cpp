@@ -87,6 +87,26 @@ TEST_F(ChartsImageExport, SavedPngAndSvgOpenWithQtReadersAtTheChartsSize)
     EXPECT_TRUE(suggestions[0].endsWith(".png"));
 }
 
+TEST_F(ChartsImageExport, SuggestedFileIsNamedAfterTheChartsTitleInAnyScript)
+{
+    const struct {
+        const char* title;
+        const char* file;
+    } cases[] = {
+        {"Moving Info.", "Moving_Info.png"},
+        {"运动信息", "运动信息.png"},
+        {"Range / Time?", "Range_Time.png"},
+        {"...", "chart.png"},
+    };
+    for (const auto& c : cases) {
+        chart.setAccessibleName(QString::fromUtf8(c.title));
+        nextPath.clear();
+        Choose("saveImageAction");
+        ASSERT_FALSE(suggestions.isEmpty());
+        EXPECT_EQ(QFileInfo(suggestions.takeLast()).fileName().toStdString(), c.file) << c.title;
+    }
+}
+
 TEST_F(ChartsImageExport, CancelledOrUnwritableSaveLeavesNoFileAndSaysWhy)
 {
     nextPath.clear();
@@ -148,6 +168,7 @@ protected:
         chart.GetWaveBuffer(1)->SetConstant(70);
         chart.SetLabel(0, "Motion energy", 10, 0xffffffff, CWaveWnd::AlignCenter, CWaveWnd::AlignNear, nullptr);
         chart.SetLabel(3, "Energy", 8, 0xff00ff00, CWaveWnd::AlignFar, CWaveWnd::AlignNear, nullptr);
+        chart.SetLabel(5, "能量(dB)", 8, 0xffffffff, CWaveWnd::AlignNear, CWaveWnd::AlignFar, nullptr);
         chart.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
     }
@@ -169,6 +190,10 @@ TEST_F(ChartsVectorExport, WavesLabelsAndAxesAreShapesAndTextsThatDrawLikeTheScr
     EXPECT_EQ(quenta_test::SvgElementCount(svg.text, "polyline"), 2);
     EXPECT_TRUE(svg.text.contains(">Motion energy</text>"));
     EXPECT_TRUE(svg.text.contains(">100</text>")) << "the value axis' top tick";
+    // A text of two scripts is one text for the reader to lay out, not runs placed by the screen's
+    // advances; the ticks, apart on one line, stay texts of their own.
+    EXPECT_TRUE(svg.text.contains(QStringLiteral(">能量(dB)</text>")));
+    EXPECT_TRUE(svg.text.contains(">0</text>"));
 
     // The long wave is the screen's reduction: a few points per pixel column, not one per sample.
     static const QRegularExpression points(QStringLiteral("<polyline[^>]*points=\"([^\"]*)\""));
