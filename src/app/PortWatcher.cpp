@@ -2,8 +2,10 @@
 
 #include <QMetaObject>
 #include <algorithm>
-#include <sys/stat.h>
+#include <optional>
 #include <utility>
+
+#include "Platform.h"
 
 namespace {
 
@@ -13,19 +15,11 @@ namespace {
 constexpr auto kFullListingInterval = std::chrono::seconds(15);
 
 struct DeviceFolderStamp {
-    bool known = false;
-    timespec modified{};
-    bool operator==(const DeviceFolderStamp& o) const {
-        return known && o.known && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
-    }
+    std::optional<int64_t> modified;
+    bool operator==(const DeviceFolderStamp& o) const { return modified && o.modified && *modified == *o.modified; }
 };
 
-DeviceFolderStamp StampOfDeviceFolder() {
-    struct stat st{};
-    if (::stat("/dev", &st) != 0)
-        return {};
-    return {true, st.st_mtim};
-}
+DeviceFolderStamp StampOfDeviceFolder() { return {quenta_platform::FolderChangeStamp("/dev")}; }
 
 }  // namespace
 

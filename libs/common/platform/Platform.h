@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <string>
 
 namespace quenta_platform {
@@ -25,6 +26,10 @@ std::tm LocalTime(std::time_t t);
 
 // Whether the user running the program may write into path (a file or a folder).
 bool MayWrite(const std::string& path);
+
+// When the folder's entries last changed (nanoseconds of the system's clock), to tell that a file
+// was added or removed without listing it; nullopt when the folder cannot be read.
+std::optional<int64_t> FolderChangeStamp(const std::string& folder);
 
 // Tells the system that file will be read from start to end, so it reads ahead generously.
 void AdviseSequentialReading(std::FILE* file);

@@ -44,6 +44,13 @@ std::tm LocalTime(std::time_t t) {
 
 bool MayWrite(const std::string& path) { return ::access(path.c_str(), W_OK) == 0; }
 
+std::optional<int64_t> FolderChangeStamp(const std::string& folder) {
+    struct stat st{};
+    if (::stat(folder.c_str(), &st) != 0)
+        return std::nullopt;
+    return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
 void AdviseSequentialReading(std::FILE* file) {
 #if defined(POSIX_FADV_SEQUENTIAL)
     if (file) posix_fadvise(fileno(file), 0, 0, POSIX_FADV_SEQUENTIAL);
