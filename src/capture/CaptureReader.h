@@ -16,6 +16,17 @@ struct CaptureLoadResult {
     uint64_t reports = 0;    // handed to the listener
 };
 
+class CNoiseScan;
+
+// What CCaptureFileReader::Load(path, scan, scan.SliceLength()) and scan.Flush() do: the same
+// frames in the arrays, published, and the same counts in *stats, with one difference: a large
+// file is read by two threads, the second from the middle on into the frames where the first
+// will end. Their frames join when the first thread's scan ends exactly where the second one's
+// began (then each frame was cut out just as one scan from the start would have); otherwise the
+// first goes on alone from there. The writer side of scan (see CNoiseScan) is the calling thread.
+CaptureLoadResult LoadCaptureIntoScan(const std::string& path, CNoiseScan& scan, const std::atomic<bool>* stop,
+                                      FrameScanStats* stats);
+
 class CCaptureFileReader {
 public:
     explicit CCaptureFileReader(const std::atomic<bool>* stop = nullptr) : m_stop(stop), m_scanner(stop) {}

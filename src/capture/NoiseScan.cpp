@@ -107,8 +107,9 @@ constexpr size_t kLargeArrays = 16 * kHugePage;
 CNoiseScan::~CNoiseScan() { JoinPrefault(); }
 
 void CNoiseScan::JoinPrefault() {
-    if (m_prefault.joinable())
-        m_prefault.join();
+    for (std::thread& thread : m_prefault)
+        if (thread.joinable())
+            thread.join();
 }
 
 bool CNoiseScan::Resize(int sliceLength) {
@@ -122,8 +123,7 @@ bool CNoiseScan::Resize(int sliceLength) {
     m_fileGeneration.fetch_add(1, std::memory_order_relaxed);
     m_data.reset();
     m_length = 0;
-    m_accepted = 0;
-    m_stored = 0;
+    m_main.accepted = m_main.stored = 0;
     m_frameCount.store(0, std::memory_order_release);
     if (sliceLength == 0)
         return true;
@@ -141,9 +141,16 @@ bool CNoiseScan::Resize(int sliceLength) {
         AdviseHugePages(m_data.get(), bytes);
         // The system commits the pages without writing them, so the writer may store frames
         // meanwhile; a system that cannot leaves the writer's stores to fault them in.
-        try {
-            m_prefault = std::thread([block = m_data.get(), bytes] { PrefaultPages(block, bytes); });
-        } catch (const std::system_error&) {
+        // The system clears every page it commits, which for a day's slice takes a few tens of
+        // milliseconds on one core: the block is committed in parts side by side.
+        const size_t part = (bytes / kPrefaultThreads + kHugePage - 1) / kHugePage * kHugePage;
+        for (size_t i = 0; i < kPrefaultThreads && i * part < bytes; ++i) {
+            char* block = reinterpret_cast<char*>(m_data.get()) + i * part;
+            const size_t length = std::min(part, bytes - i * part);
+            try {
+                m_prefault[i] = std::thread([block, length] { PrefaultPages(block, length); });
+            } catch (const std::system_error&) {
+            }
         }
     }
     m_length = sliceLength;
@@ -155,8 +162,7 @@ void CNoiseScan::BeginFile() {
     // No reader looks at or above the count, so resetting it is all a new file needs: the old
     // values there read as zeros and are overwritten frame by frame.
     const std::lock_guard<std::mutex> lock(m_mutex);
-    m_accepted = 0;
-    m_stored = 0;
+    m_main.accepted = m_main.stored = 0;
     m_frameCount.store(0, std::memory_order_release);
     m_fileGeneration.fetch_add(1, std::memory_order_relaxed);
 }
@@ -166,70 +172,114 @@ void CNoiseScan::SetPublishEachFrame(bool on) {
         return;
     Flush();
     m_publishEachFrame = on;
-    // The staged line's frames stored one by one meanwhile, so that the line goes out whole.
-    if (!on) {
-        const int lineStart = m_stored - m_stored % kStageFrames;
-        for (int s = 0; s < kSeriesCount; ++s)
-            for (int frame = lineStart; frame < m_stored; ++frame)
-                m_stage[s][frame - lineStart] = Series(s)[frame];
-    }
+    if (!on)
+        RestageLine();
+}
+
+void CNoiseScan::RestageLine() {
+    // So that the line goes out whole once the rest of its frames are staged.
+    const int lineStart = m_main.stored - m_main.stored % kStageFrames;
+    for (int s = 0; s < kSeriesCount; ++s)
+        for (int frame = lineStart; frame < m_main.stored; ++frame)
+            m_main.values[s][frame - lineStart] = Series(s)[frame];
 }
 
 bool CNoiseScan::AddReport(const RadarReport& report) {
     if (Full())
         return false;
-    const int frame = m_accepted++;
-    if (m_publishEachFrame) {
-        for (int g = 0; g < kRadarGateCount; ++g) {
-            Series(g)[frame] = report.motionDb[g];
-            Series(kRadarGateCount + g)[frame] = report.motionlessDb[g];
-        }
-        Series(kRangeSeries)[frame] = StrongestTargetRange(report.motionDb, m_thresholds);
-        m_stored = m_accepted;
-        Publish();
+    if (!m_publishEachFrame) {
+        Stage(m_main, report);
+        if (m_main.accepted % kPublishFrames == 0)
+            Publish();
         return true;
     }
-    const int slot = frame % kStageFrames;
+    const int frame = m_main.accepted++;
     for (int g = 0; g < kRadarGateCount; ++g) {
-        m_stage[g][slot] = report.motionDb[g];
-        m_stage[kRadarGateCount + g][slot] = report.motionlessDb[g];
+        Series(g)[frame] = report.motionDb[g];
+        Series(kRadarGateCount + g)[frame] = report.motionlessDb[g];
     }
-    if (slot == kStageFrames - 1) {
-        StoreStaged();
-        if (m_accepted % kPublishFrames == 0)
-            Publish();
-    }
+    Series(kRangeSeries)[frame] = StrongestTargetRange(report.motionDb, m_thresholds);
+    m_main.stored = m_main.accepted;
+    Publish();
     return true;
 }
 
+void CNoiseScan::Stage(StagedFrames& frames, const RadarReport& report) {
+    const int slot = frames.accepted++ % kStageFrames;
+    for (int g = 0; g < kRadarGateCount; ++g) {
+        frames.values[g][slot] = report.motionDb[g];
+        frames.values[kRadarGateCount + g][slot] = report.motionlessDb[g];
+    }
+    if (slot == kStageFrames - 1)
+        StoreStaged(frames);
+}
+
 void CNoiseScan::Flush() {
-    if (m_stored != m_accepted)
-        StoreStaged();
-    if (m_frameCount.load(std::memory_order_relaxed) != m_stored)
+    if (m_main.stored != m_main.accepted)
+        StoreStaged(m_main);
+    if (m_frameCount.load(std::memory_order_relaxed) != m_main.stored)
         Publish();
 }
 
-void CNoiseScan::StoreStaged() {
-    const int lineStart = m_accepted - 1 - (m_accepted - 1) % kStageFrames;
-    StagedRanges(m_stage, m_thresholds, m_stage[kRangeSeries]);
+void CNoiseScan::StoreStaged(StagedFrames& frames) {
+    const int lineStart = frames.accepted - 1 - (frames.accepted - 1) % kStageFrames;
+    StagedRanges(frames.values, m_thresholds, frames.values[kRangeSeries]);
 #if QUENTA_VECTOR_SSE2
     // A whole aligned line per series: streamed past the cache, the line need not be read
     // first, which halves the memory traffic of a load.
-    if (m_alignedSeries && m_stored == lineStart && m_accepted - lineStart == kStageFrames) {
+    if (m_alignedSeries && frames.stored == lineStart && frames.accepted - lineStart == kStageFrames) {
         for (int s = 0; s < kSeriesCount; ++s) {
             double* line = Series(s) + lineStart;
             for (int j = 0; j < kStageFrames; j += 2)
-                _mm_stream_pd(line + j, _mm_load_pd(m_stage[s] + j));
+                _mm_stream_pd(line + j, _mm_load_pd(frames.values[s] + j));
         }
-        m_stored = m_accepted;
+        frames.stored = frames.accepted;
         return;
     }
 #endif
-    // Only frames not stored yet: a published frame is never written again.
-    const int from = m_stored - lineStart;
+    // Only frames not stored yet: a published frame is never written again, and the frames
+    // before a part writer's first belong to the writer.
+    const int from = frames.stored - lineStart;
     for (int s = 0; s < kSeriesCount; ++s)
-        std::memcpy(Series(s) + m_stored, m_stage[s] + from, size_t(m_accepted - m_stored) * sizeof(double));
-    m_stored = m_accepted;
+        std::memcpy(Series(s) + frames.stored, frames.values[s] + from,
+                    size_t(frames.accepted - frames.stored) * sizeof(double));
+    frames.stored = frames.accepted;
+}
+
+CNoiseScan::CPartWriter::CPartWriter(CNoiseScan& scan, int first) : m_scan(scan), m_first(first) {
+    m_staged.accepted = m_staged.stored = first;
+}
+
+int CNoiseScan::CPartWriter::Frames() const { return m_staged.accepted - m_first; }
+
+bool CNoiseScan::CPartWriter::Full() const { return m_staged.accepted >= m_scan.m_length; }
+
+bool CNoiseScan::CPartWriter::OnRadarReport(const RadarReport& report) {
+    if (Full())
+        return false;
+    m_scan.Stage(m_staged, report);
+    return !Full();
+}
+
+void CNoiseScan::CPartWriter::Finish() {
+    if (m_staged.stored != m_staged.accepted)
+        m_scan.StoreStaged(m_staged);
+#if QUENTA_VECTOR_SSE2
+    _mm_sfence();  // the streamed stores reach memory before the writer takes the frames over
+#endif
+}
+
+void CNoiseScan::TakePart(const CPartWriter& part) {
+    Flush();
+    const int frames = part.Frames();
+    if (part.First() != m_main.stored) {
+        for (int s = 0; s < kSeriesCount; ++s)
+            std::memmove(Series(s) + m_main.stored, Series(s) + part.First(), size_t(frames) * sizeof(double));
+    }
+    m_main.accepted = m_main.stored = m_main.stored + frames;
+    if (!m_publishEachFrame)
+        RestageLine();
+    Publish();
 }
 
 void CNoiseScan::Publish() {
@@ -237,7 +287,7 @@ void CNoiseScan::Publish() {
     _mm_sfence();  // streamed stores are not ordered with the publishing store otherwise
 #endif
     // Stored before published: a reader that sees the new count finds the frames complete.
-    m_frameCount.store(m_stored, std::memory_order_release);
+    m_frameCount.store(m_main.stored, std::memory_order_release);
 }
 
 bool CNoiseScan::OnRadarReport(const RadarReport& report) {

@@ -40,6 +40,18 @@ class CNoiseScan : public IRadarReportListener {
 public:
     static constexpr int kSeriesCount = 2 * kRadarGateCount + 1;
 
+private:
+    static constexpr int kStageFrames = 8;  // one cache line of doubles
+    // A writer's frames: those of the cache line frame `accepted` falls in gather here by series
+    // (in a load also the line's earlier frames), until the line is complete.
+    struct StagedFrames {
+        alignas(64) double values[kSeriesCount][kStageFrames] = {};
+        int accepted = 0;  // frames taken (the index of the next)
+        int stored = 0;    // frames of those in the arrays
+    };
+
+public:
+
     CNoiseScan() = default;
     ~CNoiseScan();
     CNoiseScan(const CNoiseScan&) = delete;
@@ -70,7 +82,31 @@ public:
     // Frames published.
     int FrameCount() const { return m_frameCount.load(std::memory_order_acquire); }
     // Writer: no room for another frame.
-    bool Full() const { return m_accepted >= m_length; }
+    bool Full() const { return m_main.accepted >= m_length; }
+
+    // A load's second writer, on a thread of its own: stores frames from index first on while the
+    // writer stores those below (it publishes nothing). first must lie at or above every frame the
+    // writer stores meanwhile; the writer takes the frames over with TakePart once it has ended.
+    class CPartWriter : public IRadarReportListener {
+    public:
+        CPartWriter(CNoiseScan& scan, int first);
+        // Stores the frame; false once the slice is full (the frame is then not stored).
+        bool OnRadarReport(const RadarReport& report) override;
+        // Everything taken is in the arrays.
+        void Finish();
+        int First() const { return m_first; }
+        int Frames() const;
+        bool Full() const;
+
+    private:
+        CNoiseScan& m_scan;
+        int m_first;
+        StagedFrames m_staged;
+        friend class CNoiseScan;
+    };
+    // Writer, once part has finished: its frames become the ones following the writer's, moved
+    // down to them when they were stored higher, and all are published.
+    void TakePart(const CPartWriter& part);
 
     // Series of SliceLength() values; only the first FrameCount() are frames of the current file.
     const double* Motion(int gate) const { return Series(gate); }
@@ -93,23 +129,23 @@ private:
         void operator()(double* p) const { std::free(p); }
     };
     double* Series(int index) const { return m_data.get() + size_t(index) * size_t(m_length); }
-    // Writer: the staged frames m_stored .. m_accepted into the arrays (not yet published).
-    void StoreStaged();
+    static constexpr int kPublishFrames = 512;  // a load publishes this often
+    // Stages the frame at frames.accepted; a completed line goes to the arrays.
+    void Stage(StagedFrames& frames, const RadarReport& report);
+    // The staged frames frames.stored .. frames.accepted into the arrays (not yet published).
+    void StoreStaged(StagedFrames& frames);
+    // The frames of the main writer's current line stored already, back into its stage.
+    void RestageLine();
     // Writer: what is stored becomes visible to readers.
     void Publish();
 
     std::unique_ptr<double, FreeDeleter> m_data;
     int m_length = 0;
-    static constexpr int kStageFrames = 8;      // one cache line of doubles
-    static constexpr int kPublishFrames = 512;  // a load publishes this often
-    // Writer: frames m_accepted rounded down to kStageFrames .. m_accepted, by series; in a load
-    // the earlier frames of that line too.
-    alignas(64) double m_stage[kSeriesCount][kStageFrames] = {};
-    int m_accepted = 0;  // writer: frames taken since the file began
-    int m_stored = 0;    // writer: frames of those in the arrays
+    StagedFrames m_main;  // the writer's
     // Commits the pages of large arrays as soon as they are allocated, while the page sets up and
     // the user chooses a file, so that a first load does not spend its time in page faults.
-    std::thread m_prefault;
+    static constexpr size_t kPrefaultThreads = 4;
+    std::thread m_prefault[kPrefaultThreads];
     void JoinPrefault();
     bool m_publishEachFrame = true;
     bool m_alignedSeries = false;  // every array starts on a cache line

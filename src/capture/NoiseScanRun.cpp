@@ -59,10 +59,7 @@ bool CNoiseScanRun::OnRadarReport(const RadarReport& report) {
 void CNoiseScanRun::Load() {
     m_scan.BeginFile();
     m_scan.SetPublishEachFrame(false);  // nobody watches a load frame by frame
-    CCaptureFileReader reader(&m_stopRequested);
-    reader.Load(m_request.loadPath, *this, uint64_t(m_scan.SliceLength()));
-    m_scan.Flush();
-    m_stats = reader.Stats();
+    LoadCaptureIntoScan(m_request.loadPath, m_scan, &m_stopRequested, &m_stats);
 }
 
 void CNoiseScanRun::Capture() {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <random>
 
 #include "CaptureReader.h"
+#include "NoiseScan.h"
 #include "capture_test_util.h"
 #include "../support/FifoFile.h"
 
@@ -106,4 +109,101 @@ TEST(CaptureReader, MissingFileAndStopRequest) {
     EXPECT_TRUE(result.opened);
     EXPECT_EQ(result.reports, 0u);
     EXPECT_EQ(result.bytesRead, 0u);
+}
+
+TEST(CaptureReader, ALoadIntoTheScanEqualsOneScanFromTheStartWhateverLiesAtTheMiddle) {
+    // Files large enough to be read by two threads; what lies near the middle decides whether the
+    // second thread's frames can be taken. Each must leave the same arrays and counts as the plain
+    // reader does.
+    constexpr int kFrames = 62000;  // 8.7 MB
+    int next = 0;
+    const auto frames = [&next](Bytes& s, int count) {
+        for (int i = 0; i < count; ++i, ++next) {
+            RadarReport r = MakeReport(1, uint16_t(next % 3000), 2 + next % 9000);
+            r.motionEnergy[next % kRadarGateCount] = 5000 + next;
+            AppendReportFrame(s, r);
+        }
+    };
+    std::mt19937 rng(3);
+    struct Case {
+        const char* name;
+        std::function<Bytes()> build;
+        int sliceLength;
+    };
+    const Case cases[] = {
+        {"report frames only", [&] {
+             Bytes s;
+             frames(s, kFrames);
+             return s;
+         }, kFrames + 5},
+        {"noise and other frames in the first half", [&] {
+             Bytes s;
+             frames(s, 100);
+             AppendNoise(s, 3000, rng);
+             AppendFrame(s, 40, true);
+             frames(s, kFrames - 100);
+             return s;
+         }, kFrames + 100},
+        {"a report frame inside another frame across the middle", [&] {
+             // The middle falls in the outer frame's payload, before a report frame within it.
+             Bytes s, inner;
+             frames(s, kFrames / 2);
+             frames(inner, 1);
+             AppendFrame(s, 1000, true);
+             std::copy(inner.begin(), inner.end(), s.end() - 4 - 1000 + 500);
+             frames(s, kFrames / 2 - 3);
+             return s;
+         }, kFrames + 5},
+        {"a damaged frame right after the middle", [&] {
+             Bytes s;
+             frames(s, kFrames / 2);
+             AppendFrame(s, kReportPayloadLength, false);
+             frames(s, kFrames / 2);
+             return s;
+         }, kFrames + 5},
+        {"a slice ending in the first half", [&] {
+             Bytes s;
+             frames(s, kFrames);
+             return s;
+         }, kFrames / 3},
+        {"a slice ending in the second half", [&] {
+             Bytes s;
+             frames(s, kFrames);
+             return s;
+         }, kFrames - 1000},
+        {"a slice ending in the second half after noise in the first", [&] {
+             Bytes s;
+             AppendNoise(s, 5000, rng);
+             frames(s, kFrames);
+             return s;
+         }, kFrames - 1000},
+    };
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("RadarData_split.dat").toStdString();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileBytes(path, c.build());
+        CNoiseScan plain, split;
+        ASSERT_TRUE(plain.Resize(c.sliceLength));
+        ASSERT_TRUE(split.Resize(c.sliceLength));
+        plain.SetPublishEachFrame(false);
+        CCaptureFileReader reader;
+        const CaptureLoadResult expected = reader.Load(path, plain, uint64_t(c.sliceLength));
+        plain.Flush();
+        split.SetPublishEachFrame(false);
+        FrameScanStats stats;
+        const CaptureLoadResult result = LoadCaptureIntoScan(path, split, nullptr, &stats);
+
+        EXPECT_TRUE(result.opened);
+        EXPECT_EQ(result.reports, expected.reports);
+        EXPECT_EQ(stats.reports, reader.Stats().reports);
+        EXPECT_EQ(stats.otherFrames, reader.Stats().otherFrames);
+        EXPECT_EQ(stats.badTailers, reader.Stats().badTailers);
+        EXPECT_EQ(stats.skippedBytes, reader.Stats().skippedBytes);
+        ASSERT_EQ(split.FrameCount(), plain.FrameCount());
+        int differing = 0;
+        for (int s = 0; s < CNoiseScan::kSeriesCount; ++s)
+            differing += std::memcmp(split.SeriesData(s), plain.SeriesData(s), sizeof(double) * plain.FrameCount()) != 0;
+        EXPECT_EQ(differing, 0);
+    }
 }

@@ -33,6 +33,8 @@ std::optional<int64_t> FolderChangeStamp(const std::string& folder);
 
 // Tells the system that file will be read from start to end, so it reads ahead generously.
 void AdviseSequentialReading(std::FILE* file);
+// Moves file to offset bytes from its start (files past 2 GiB too); false when it cannot.
+bool SeekFile(std::FILE* file, uint64_t offset);
 
 // The owner, group and permission bits of path, for advice on a port the user may not open.
 struct PathAccess {

@@ -59,6 +59,8 @@ void AdviseSequentialReading(std::FILE* file) {
 #endif
 }
 
+bool SeekFile(std::FILE* file, uint64_t offset) { return fseeko(file, off_t(offset), SEEK_SET) == 0; }
+
 PathAccess QueryPathAccess(const std::string& path) {
     PathAccess access;
     struct stat st {};
