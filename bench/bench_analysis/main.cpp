@@ -5,6 +5,8 @@
 // arrays' bytes, for the scan into the arrays alone and for the page. Prints `name: value` lines.
 #include <QApplication>
 #include <QEventLoop>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QTemporaryDir>
@@ -81,6 +83,23 @@ void UseSlice(int seconds) {
     const std::string config =
         "<AppConfig><DataProcess ScanTime=\"" + std::to_string(seconds) + "\" RadarDataFPS=\"7\"/></AppConfig>";
     GetAppConfig().LoadBuffer(config.data(), config.size());
+}
+
+// Types the slice length into its field and presses Enter, as the user sets up a slice.
+void TypeSliceSeconds(CBenchPage& page, int seconds) {
+    auto* field = qobject_cast<QLineEdit*>(page.Control(CDataProcessDlg::IDC_SCAN_TIME));
+    field->setFocus();
+    field->selectAll();
+    const auto key = [field](int code, const QString& text) {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, text);
+        QApplication::sendEvent(field, &press);
+        QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, text);
+        QApplication::sendEvent(field, &release);
+    };
+    for (const QChar digit : QString::number(seconds))
+        key(Qt::Key_0 + digit.digitValue(), QString(digit));
+    key(Qt::Key_Return, QStringLiteral("\r"));
+    QApplication::processEvents();
 }
 
 double BareScanSeconds(const std::string& path) {
@@ -189,16 +208,25 @@ int main(int argc, char** argv) {
     }
 
     // The first load into a page opened for it. The page commits its arrays' memory when it sets
-    // up the slice, so its memory is also counted from before it was opened.
-    ResetPeakMemory();
-    const double beforePage = ResidentMiB("VmRSS:");
+    // up the slice, so the page is opened with the shortest slice, and its memory counted from
+    // before the day's slice is typed in, up to the loaded slice drawn.
+    UseSlice(10);
     auto page = std::make_unique<CBenchPage>();
     page->file = QString::fromStdString(path);
     page->resize(1240, 600);
     page->show();
     QApplication::processEvents();
-    const double baseline = ResidentMiB("VmRSS:");
+    ResetPeakMemory();
+    const double beforeSlice = ResidentMiB("VmRSS:");
+    TypeSliceSeconds(*page, 86400);
+    if (page->Scan().SliceLength() != kFrames)
+        std::fprintf(stderr, "the page set up a slice of %d frames\n", page->Scan().SliceLength());
     const double firstLoad = LoadSeconds(*page);
+    for (QWidget* view : {static_cast<QWidget*>(page->Chart(CDataProcessDlg::IDC_MOTION_CHART)),
+                          static_cast<QWidget*>(page->Chart(CDataProcessDlg::IDC_MOTIONLESS_CHART)),
+                          static_cast<QWidget*>(page->Chart(CDataProcessDlg::IDC_RANGE_CHART)),
+                          page->Control(CDataProcessDlg::IDC_HEAT_MAP)})
+        view->repaint();
     const double peak = ResidentMiB("VmHWM:");
     const double arrays = page->Scan().ArrayBytes() / (1024.0 * 1024.0);
     if (page->Scan().FrameCount() != kFrames)
@@ -237,12 +265,10 @@ int main(int argc, char** argv) {
     std::printf("navigate_repaint_ms_p95_4x: %.2f\n", longZoomedP95);
     std::printf("navigate_p95_ratio_4x: %.3f\n", longZoomedP95 / zoomedP95);
     std::printf("arrays_mb: %.1f\n", arrays);
-    std::printf("memory_before_page_mb: %.1f\n", beforePage);
-    std::printf("page_memory_before_load_mb: %.1f\n", baseline);
+    std::printf("page_memory_before_slice_mb: %.1f\n", beforeSlice);
     std::printf("page_peak_memory_mb: %.1f\n", peak);
     std::printf("peak_memory_ratio: %.3f\n", scanPeakRatio);
-    std::printf("gui_peak_memory_ratio: %.3f\n", (peak - baseline) / arrays);
-    std::printf("gui_peak_memory_vs_arrays_from_before_page: %.3f\n", (peak - beforePage) / arrays);
+    std::printf("gui_peak_memory_ratio: %.3f\n", (peak - beforeSlice) / arrays);
     std::fflush(stdout);
     SetProgramPathOverride("");
     return 0;
