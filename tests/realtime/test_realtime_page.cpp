@@ -168,6 +168,25 @@ TEST_F(RealtimePageTest, AbnormalPowerSupplyShowsItsPicturesRedLineAndHoverBallo
     EXPECT_EQ(QString::fromStdString(p.Balloon()->Messages()[0].text), p.InterferenceText());
 }
 
+// The state picture is set only when the state's picture changes; what it shows must still follow
+// the state there and back.
+TEST_F(RealtimePageTest, TheStatePictureFollowsTheStateThereAndBack) {
+    CObjectInfoDlg& p = MakePage();
+    p.show();
+    QWidget* picture = p.Control(CObjectInfoDlg::IDC_STATE_PICTURE);
+    auto showing = [&](uint8_t state, int pictureId) {
+        link.Sensor().setReport(MakeReport(state, 120));
+        EXPECT_TRUE(WaitUntil([&] { return p.StatePictureId() == pictureId; }));
+        EXPECT_TRUE(WaitReports(2));  // more reports of the same state change nothing
+        return picture->grab().toImage();
+    };
+    const QImage none = showing(0x00, 191);
+    const QImage moving = showing(0x01, 192);
+    const QImage noneAgain = showing(0x00, 191);
+    EXPECT_NE(none, moving);
+    EXPECT_EQ(none, noneAgain);
+}
+
 TEST_F(RealtimePageTest, AVanishedLinkStopsThePageCleanly) {
     CObjectInfoDlg& p = MakePage();
     p.show();

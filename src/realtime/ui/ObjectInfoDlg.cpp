@@ -231,8 +231,13 @@ void CObjectInfoDlg::RefreshTargetText() {
     m_targetText->AddText(range, points, kRangeLineColor, 400, 0);
     if (display.abnormal)
         m_targetText->AddText(LoadStringById(kTextAbnormalPower), points, kAbnormalLineColor, 700, 0);
-    m_statePicture->SetPicture(m_pictures[display.picture - kPictureNoTarget].get());
-    m_statePictureId = m_pictures[display.picture - kPictureNoTarget] ? display.picture : 0;
+    // Setting a picture copies its quarter megabyte: most reports keep the state they had.
+    const int picture = display.picture - kPictureNoTarget;
+    if (picture != m_shownPicture) {
+        m_statePicture->SetPicture(m_pictures[picture].get());
+        m_shownPicture = picture;
+    }
+    m_statePictureId = m_pictures[picture] ? display.picture : 0;
     m_statePicture->setAccessibleDescription(m_targetText->AccessibleText());
 }
 

@@ -164,6 +164,7 @@ private:
 
     std::unique_ptr<GdipBitmap> m_pictures[4];  // 191 .. 194, null when missing
     int m_statePictureId = 0;
+    int m_shownPicture = 0;  // index into m_pictures of what the state picture holds
     QString m_interferenceText;
 
     uint32_t m_gestureLastTime = 0;
