@@ -5,6 +5,12 @@
 //   page_overhead_p99_ms    of the same reports, from the link's delivery (the worker decoding
 //                           the report) to the page's handling of it: the page's own cost
 //                           without the machine's scheduling of the link (goal <= 0.5 ms);
+//   page_cpu_p99_ms         the same span on the interface thread's own processor clock: all
+//                           the work that thread did between the delivery and the handling (the
+//                           handler, and any paint or timer it had to finish first), without the
+//                           time it slept or waited for a processor. A kernel that does not
+//                           account interrupts apart charges them to the thread they interrupt,
+//                           so this is an upper bound on the page's work in the span;
 //   lost_reports_at_200fps  reports sent minus reports decoded over 30 s at 200 per second
 //                           (goal 0), with ui_max_stall_ms, the longest gap between two handled
 //                           ticks of a 10 ms timer on the interface thread (goal <= 50).
@@ -16,6 +22,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <pthread.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -39,6 +48,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// Processor time a thread has used, in nanoseconds; exact even while the thread runs.
+long long CpuNs(clockid_t clock) {
+    timespec t{};
+    return clock_gettime(clock, &t) == 0 ? (long long)t.tv_sec * 1000000000LL + t.tv_nsec : -1;
+}
 
 // Runs the interface thread's event loop (which sleeps in the system until an event comes, as
 // in the program) until cond holds or timeoutMs passes.
@@ -196,23 +211,32 @@ void MeasureLinkLatency(int reports, int rate) {
     PrintLatencies("link_only_latency", latencies);
 }
 
-// The link's delivery of each numbered report, noted by the worker as it decodes the report.
+// The link's delivery of each numbered report, noted by the worker as it decodes the report,
+// with the interface thread's processor time at that moment.
 struct Deliveries {
-    explicit Deliveries(int count) : at(size_t(count)) {}
+    Deliveries(int count, clockid_t uiClock) : at(size_t(count)), uiCpuNs(size_t(count), -1), uiClock(uiClock) {}
     static void Note(void* context, const RadarReport& report) {
         auto* self = static_cast<Deliveries*>(context);
         const size_t k = size_t(report.rangeCm) - 1;  // reports are numbered from 1 in their range
-        if (report.rangeCm > 0 && k < self->at.size())
-            self->at[k] = Clock::now();
+        if (report.rangeCm <= 0 || k >= self->at.size())
+            return;
+        self->uiCpuNs[k] = CpuNs(self->uiClock);
+        self->at[k] = Clock::now();
     }
-    std::vector<Clock::time_point> at;  // written by the worker before it posts the report's message
+    // Written by the worker before it posts the report's message.
+    std::vector<Clock::time_point> at;
+    std::vector<long long> uiCpuNs;
+    clockid_t uiClock;
 };
 
 bool MeasureLatency(int reports, int rate) {
     Rig rig(0.01);  // the scenario stays quiet; the numbered reports are the only ones
     const int warmup = std::max(1, rate * 2);
     const int total = warmup + reports;
-    Deliveries delivered(total);
+    clockid_t uiClock{};
+    if (pthread_getcpuclockid(pthread_self(), &uiClock) != 0)
+        return false;
+    Deliveries delivered(total, uiClock);
     if (rig.page)
         rig.page->Acquisition().SetReportObserver(&Deliveries::Note, &delivered);
     if (!rig.ok || !rig.Start())
@@ -222,11 +246,14 @@ bool MeasureLatency(int reports, int rate) {
     // The first reports after showing the page meet its first paints (fonts, glyph caches, the
     // storage balloon); they are reported apart from the steady state.
     std::vector<Clock::time_point> handledAt(static_cast<size_t>(total));
+    std::vector<long long> handledCpuNs(static_cast<size_t>(total), -1);
 
     int handled = 0;
     QObject::connect(rig.page.get(), &CObjectInfoDlg::reportHandled, [&] {
-        if (handled < total)
+        if (handled < total) {
+            handledCpuNs[size_t(handled)] = CpuNs(CLOCK_THREAD_CPUTIME_ID);
             handledAt[size_t(handled++)] = Clock::now();
+        }
     });
     NumberedWriter writer(*rig.sensor, total, rate);
     const bool all = PumpUntil([&] { return handled >= total; }, total * 1000 / rate + 10000);
@@ -234,11 +261,15 @@ bool MeasureLatency(int reports, int rate) {
     rig.page->hide();
 
     // Messages are handled in the order of the reports, one each.
-    std::vector<double> warm, steady, overhead;
+    std::vector<double> warm, steady, overhead, cpu;
     for (int k = 0; k < handled && k < writer.Sent(); ++k) {
-        (k < warmup ? warm : steady).push_back(Ms(handledAt[size_t(k)] - writer.SentAt(k)));
-        if (k >= warmup)
-            overhead.push_back(Ms(handledAt[size_t(k)] - delivered.at[size_t(k)]));
+        const size_t i = size_t(k);
+        (k < warmup ? warm : steady).push_back(Ms(handledAt[i] - writer.SentAt(k)));
+        if (k < warmup)
+            continue;
+        overhead.push_back(Ms(handledAt[i] - delivered.at[i]));
+        if (delivered.uiCpuNs[i] >= 0 && handledCpuNs[i] >= delivered.uiCpuNs[i])
+            cpu.push_back(double(handledCpuNs[i] - delivered.uiCpuNs[i]) / 1e6);
     }
     std::printf("latency_warmup_reports: %d\n", int(warm.size()));
     std::printf("latency_warmup_max_ms: %.3f\n", Percentile(warm, 1.0));
@@ -246,6 +277,7 @@ bool MeasureLatency(int reports, int rate) {
     std::printf("latency_report_rate_per_s: %d\n", rate);
     PrintLatencies("added_latency", steady);
     PrintLatencies("page_overhead", overhead);
+    PrintLatencies("page_cpu", cpu);
     return all;
 }
 
