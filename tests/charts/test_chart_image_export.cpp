@@ -68,7 +68,8 @@ TEST_F(ChartsImageExport, SavedPngAndSvgOpenWithQtReadersAtTheChartsSize)
     ASSERT_FALSE(image.isNull()) << png.errorString().toStdString();
     EXPECT_EQ(image.size(), pixels);
     // The plot background (COLORREF 0x000080, dark red) where no wave runs.
-    EXPECT_EQ(QColor(image.pixel(kLeft + 5, 5)), QColor(0x80, 0, 0));
+    const qreal ratio = chart.devicePixelRatioF();
+    EXPECT_EQ(QColor(image.pixel(int((kLeft + 5) * ratio), int(5 * ratio))), QColor(0x80, 0, 0));
 
     nextPath = dir.filePath("motion.SVG");
     Choose("saveImageAction");
