@@ -78,6 +78,29 @@ TEST(HeatMapSummary, SpansOfALoadedScanEqualAPlainScanOfItsFrames) {
     EXPECT_EQ(CSummarySpans(none.Reader()).FrameCount(), 0);
 }
 
+TEST(HeatMapSummary, SeveralSeriesReadTogetherGiveEachSeriesOwnMaxima) {
+    CNoiseScan scan;
+    ASSERT_TRUE(scan.Resize(1000));
+    std::mt19937 random(2);
+    AddFrames(scan, 700, random);
+    const CLoadedScanSummaries summaries(scan);
+    const CSummarySpans spans(summaries.Reader());
+    // Every series once and one twice, over columns of a window reaching past the frames held.
+    std::vector<int> series(CNoiseScan::kSeriesCount);
+    for (int s = 0; s < CNoiseScan::kSeriesCount; ++s) series[size_t(s)] = s;
+    series.push_back(5);
+    std::vector<FrameSpan> columns;
+    for (int column = 0; column < 37; ++column) columns.push_back(ColumnFrames({100, 900}, column, 37, true));
+    std::vector<double> together(series.size() * columns.size());
+    spans.SeriesSpanMaxima(series, columns, together.data());
+    for (size_t k = 0; k < series.size(); ++k) {
+        std::vector<double> alone(columns.size());
+        spans.SpanMaxima(series[k], columns, alone.data());
+        EXPECT_TRUE(std::equal(alone.begin(), alone.end(), together.begin() + std::ptrdiff_t(k * columns.size())))
+            << "series " << series[k];
+    }
+}
+
 TEST(HeatMapColumns, CoverTheWindowInOrderWithAtLeastOneFramePerColumn) {
     struct Case {
         TimeWindow window;

@@ -1,47 +1,108 @@
 #include "FrameSeriesSummary.h"
 
+#include <QRunnable>
+#include <QThreadPool>
+
 #include <algorithm>
+#include <atomic>
+#include <latch>
+#include <memory>
+#include <vector>
 
 void IFrameSeriesSummary::SpanMaxima(int series, std::span<const FrameSpan> spans, double* maxima) const {
     for (const FrameSpan& span : spans) *maxima++ = Span(series, span.first, span.end).max;
 }
 
+void IFrameSeriesSummary::SeriesSpanMaxima(std::span<const int> series, std::span<const FrameSpan> spans,
+                                           double* maxima) const {
+    for (const int index : series) {
+        SpanMaxima(index, spans, maxima);
+        maxima += spans.size();
+    }
+}
+
 namespace {
-ValueSpan SpanOf(const double* data, int frames, const CSeriesSummary& summary, int first, int end) {
+
+ValueSpan SpanOf(const SeriesData& data, int first, int end) {
     ValueSpan span;
-    const int last = std::min(end, frames) - 1;
-    if (data != nullptr && first >= 0 && first <= last) summary.SpanMinMax(data, first, last, span.min, span.max);
+    const int last = std::min(end, data.frames) - 1;
+    if (data.series != nullptr && first >= 0 && first <= last)
+        data.summary->SpanMinMax(data.series, first, last, span.min, span.max);
     return span;
 }
+
+void MaximaOf(const SeriesData& data, std::span<const FrameSpan> spans, double* maxima) {
+    // The columns' spans lie far apart in memory: their reads are asked for a few columns ahead.
+    constexpr size_t kAhead = 8;
+    const auto prefetch = [&](const FrameSpan& span) {
+        const int last = std::min(span.end, data.frames) - 1;
+        if (data.series != nullptr && span.first >= 0 && span.first <= last)
+            data.summary->Prefetch(data.series, span.first, last);
+    };
+    for (size_t i = 0; i < std::min(kAhead, spans.size()); ++i) prefetch(spans[i]);
+    for (size_t i = 0; i < spans.size(); ++i) {
+        if (i + kAhead < spans.size()) prefetch(spans[i + kAhead]);
+        *maxima++ = SpanOf(data, spans[i].first, spans[i].end).max;
+    }
+}
+
+// Threads besides the caller's that share out a picture's series.
+constexpr int kHelpers = 3;
+
+// work(0 .. count-1), each once, on the calling thread and up to kHelpers of the pool's threads.
+// Items go to whichever thread is free next, so a pool too busy to start a helper only leaves
+// more to the caller; a helper not started by then is taken back. Returns when all are done.
+template <class Work>
+void ShareOut(int count, const Work& work) {
+    std::atomic<int> next{0};
+    const auto drain = [&] {
+        for (int item = next.fetch_add(1); item < count; item = next.fetch_add(1)) work(item);
+    };
+    const int helpers = std::min(kHelpers, count - 1);
+    if (helpers <= 0) {
+        drain();
+        return;
+    }
+    std::latch finished(helpers);
+    std::vector<std::unique_ptr<QRunnable>> tasks;
+    QThreadPool* pool = QThreadPool::globalInstance();
+    for (int i = 0; i < helpers; ++i) {
+        tasks.emplace_back(QRunnable::create([&] {
+            drain();
+            finished.count_down();
+        }));
+        tasks.back()->setAutoDelete(false);
+        pool->start(tasks.back().get());
+    }
+    drain();
+    for (const auto& task : tasks)
+        if (pool->tryTake(task.get())) finished.count_down();
+    finished.wait();
+}
+
 }  // namespace
 
 int CSummarySpans::FrameCount() const {
     int count = 0;
-    m_reader(0, [&](const double*, int frames, const CSeriesSummary&) { count = frames; });
+    const int first = 0;
+    m_reader({&first, 1}, [&](std::span<const SeriesData> data) { count = data[0].frames; });
     return count;
 }
 
 ValueSpan CSummarySpans::Span(int series, int first, int end) const {
     ValueSpan span;
-    m_reader(series, [&](const double* data, int frames, const CSeriesSummary& summary) {
-        span = SpanOf(data, frames, summary, first, end);
-    });
+    m_reader({&series, 1}, [&](std::span<const SeriesData> data) { span = SpanOf(data[0], first, end); });
     return span;
 }
 
 void CSummarySpans::SpanMaxima(int series, std::span<const FrameSpan> spans, double* maxima) const {
-    m_reader(series, [&](const double* data, int frames, const CSeriesSummary& summary) {
-        // The columns' spans lie far apart in memory: their reads are asked for a few columns ahead.
-        constexpr size_t kAhead = 8;
-        const auto prefetch = [&](const FrameSpan& span) {
-            const int last = std::min(span.end, frames) - 1;
-            if (data != nullptr && span.first >= 0 && span.first <= last) summary.Prefetch(data, span.first, last);
-        };
-        for (size_t i = 0; i < std::min(kAhead, spans.size()); ++i) prefetch(spans[i]);
-        for (size_t i = 0; i < spans.size(); ++i) {
-            if (i + kAhead < spans.size()) prefetch(spans[i + kAhead]);
-            *maxima++ = SpanOf(data, frames, summary, spans[i].first, spans[i].end).max;
-        }
+    m_reader({&series, 1}, [&](std::span<const SeriesData> data) { MaximaOf(data[0], spans, maxima); });
+}
+
+void CSummarySpans::SeriesSpanMaxima(std::span<const int> series, std::span<const FrameSpan> spans,
+                                     double* maxima) const {
+    m_reader(series, [&](std::span<const SeriesData> data) {
+        ShareOut(int(data.size()), [&](int k) { MaximaOf(data[size_t(k)], spans, maxima + size_t(k) * spans.size()); });
     });
 }
 
@@ -51,9 +112,15 @@ CLoadedScanSummaries::CLoadedScanSummaries(const CNoiseScan& scan) : m_scan(scan
 }
 
 SeriesReader CLoadedScanSummaries::Reader() const {
-    return [this](int index, const std::function<void(const double*, int, const CSeriesSummary&)>& read) {
-        index = std::clamp(index, 0, CNoiseScan::kSeriesCount - 1);
+    return [this](std::span<const int> indices, const std::function<void(std::span<const SeriesData>)>& read) {
         const bool held = m_scan.SliceLength() > 0;
-        read(held ? m_scan.SeriesData(index) : nullptr, held ? m_scan.FrameCount() : 0, m_summaries[size_t(index)]);
+        std::vector<SeriesData> data;
+        data.reserve(indices.size());
+        for (int index : indices) {
+            index = std::clamp(index, 0, CNoiseScan::kSeriesCount - 1);
+            data.push_back({held ? m_scan.SeriesData(index) : nullptr, held ? m_scan.FrameCount() : 0,
+                            &m_summaries[size_t(index)]});
+        }
+        read(data);
     };
 }

@@ -29,12 +29,22 @@ public:
     virtual ValueSpan Span(int series, int first, int end) const = 0;
     // The largest value of each span into maxima (as Span(...).max), in one go: a picture's columns.
     virtual void SpanMaxima(int series, std::span<const FrameSpan> spans, double* maxima) const;
+    // The same for each of several series, into consecutive rows of spans.size() maxima.
+    virtual void SeriesSpanMaxima(std::span<const int> series, std::span<const FrameSpan> spans, double* maxima) const;
 };
 
-// A series' data, its frame count and its summary, handed to a callback while they stay valid:
-// the capture page's CNoiseScanSummary::Read, which the charts share.
-using SeriesReader = std::function<void(
-    int index, const std::function<void(const double* series, int frames, const CSeriesSummary& summary)>& read)>;
+// A series' data, its frame count and its summary.
+struct SeriesData {
+    const double* series = nullptr;
+    int frames = 0;
+    const CSeriesSummary* summary = nullptr;
+};
+
+// The data of the series numbered indices (in that order) handed to a callback while they stay
+// valid, all under one hold of the scan: the capture page's CNoiseScanSummary::ReadSet, which the
+// charts share.
+using SeriesReader =
+    std::function<void(std::span<const int> indices, const std::function<void(std::span<const SeriesData>)>& read)>;
 
 class CSummarySpans final : public IFrameSeriesSummary {
 public:
@@ -43,6 +53,10 @@ public:
     ValueSpan Span(int series, int first, int end) const override;
     // One read of the series for all spans.
     void SpanMaxima(int series, std::span<const FrameSpan> spans, double* maxima) const override;
+    // One read of all the series, shared out among worker threads: the spans of a picture's
+    // columns lie far apart, so a series' maxima wait on memory, and several threads wait
+    // side by side.
+    void SeriesSpanMaxima(std::span<const int> series, std::span<const FrameSpan> spans, double* maxima) const override;
 
 private:
     SeriesReader m_reader;

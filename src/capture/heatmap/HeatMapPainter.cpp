@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "HeatMapColors.h"
@@ -53,20 +54,40 @@ std::vector<FrameSpan> DecodedSpans(const IFrameSeriesSummary& summary, const He
 
 QFont LabelFont(double scale, int points) { return UiFont(std::max(1.0, points * scale)); }
 
-void PaintCells(QPainter& painter, const QRect& plot, const IFrameSeriesSummary& summary, const HeatMapView& view) {
+// What the plot shows per column: its decoded frames, and the largest value of each gate's series
+// (rows 0..15) and of the range (row 16) over them, read in one go.
+struct ColumnMaxima {
+    std::vector<FrameSpan> spans;
+    std::vector<double> maxima;
+    const double* Row(int row) const { return maxima.data() + size_t(row) * spans.size(); }
+};
+constexpr int kRangeRow = kRadarGateCount;
+
+ColumnMaxima ReadColumns(const IFrameSeriesSummary& summary, const HeatMapView& view, int width) {
+    ColumnMaxima columns;
+    if (width <= 0) return columns;
+    columns.spans = DecodedSpans(summary, view, width);
+    int series[kRadarGateCount + 1];
+    for (int gate = 0; gate < kRadarGateCount; ++gate) series[gate] = GateSeries(view, gate);
+    series[kRangeRow] = kRangeSeries;
+    columns.maxima.resize(std::size(series) * size_t(width));
+    summary.SeriesSpanMaxima(series, columns.spans, columns.maxima.data());
+    return columns;
+}
+
+void PaintCells(QPainter& painter, const QRect& plot, const ColumnMaxima& columns, const HeatMapView& view) {
     painter.fillRect(plot, kPlotBackground);
     const int width = plot.width();
     if (width <= 0 || plot.height() <= 0 || view.window.Count() <= 0) return;
     QImage cells(width, kRadarGateCount, QImage::Format_ARGB32);
     cells.fill(Qt::transparent);
-    const std::vector<FrameSpan> spans = DecodedSpans(summary, view, width);
-    std::vector<double> maxima(static_cast<size_t>(width));
+    const std::vector<FrameSpan>& spans = columns.spans;
     for (int gate = 0; gate < kRadarGateCount; ++gate) {
-        summary.SpanMaxima(GateSeries(view, gate), spans, maxima.data());
+        const double* maxima = columns.Row(gate);
         auto* row = reinterpret_cast<QRgb*>(cells.scanLine(kRadarGateCount - 1 - gate));
         for (int column = 0; column < width; ++column)
             if (spans[size_t(column)].end > spans[size_t(column)].first)
-                row[column] = HeatMapDbColor(maxima[size_t(column)], view.dbMin, view.dbMax);
+                row[column] = HeatMapDbColor(maxima[column], view.dbMin, view.dbMax);
     }
     // One cell per column and gate, stretched to whole rows without blending neighbours.
     painter.save();
@@ -75,20 +96,18 @@ void PaintCells(QPainter& painter, const QRect& plot, const IFrameSeriesSummary&
     painter.restore();
 }
 
-void PaintRangeLine(QPainter& painter, const QRect& plot, const IFrameSeriesSummary& summary,
-                    const HeatMapView& view) {
+void PaintRangeLine(QPainter& painter, const QRect& plot, const ColumnMaxima& columns, const HeatMapView& view) {
     const int width = plot.width();
     if (width <= 0 || view.rangeResolution <= 0) return;
     const double rowHeight = double(plot.height()) / kRadarGateCount;
-    const std::vector<FrameSpan> spans = DecodedSpans(summary, view, width);
-    std::vector<double> ranges(static_cast<size_t>(width));
-    summary.SpanMaxima(kRangeSeries, spans, ranges.data());
+    const std::vector<FrameSpan>& spans = columns.spans;
+    const double* ranges = columns.Row(kRangeRow);
     std::vector<QLineF> lines;
     QPointF previous;
     bool havePrevious = false;
     for (int column = 0; column < width; ++column) {
         const FrameSpan& span = spans[size_t(column)];
-        const double range = span.end > span.first ? ranges[size_t(column)] : 0.0;
+        const double range = span.end > span.first ? ranges[column] : 0.0;
         if (range <= 0) {
             havePrevious = false;  // no target: a gap in the line
             continue;
@@ -190,8 +209,9 @@ int RowGate(int row, int height) {
 void PaintHeatMap(QPainter& painter, QSize size, const IFrameSeriesSummary& summary, const HeatMapView& view) {
     painter.fillRect(QRect(QPoint(0, 0), size), kBackground);
     const HeatMapLayout layout = LayoutHeatMap(size, view.scale);
-    PaintCells(painter, layout.plot, summary, view);
-    PaintRangeLine(painter, layout.plot, summary, view);
+    const ColumnMaxima columns = ReadColumns(summary, view, layout.plot.width());
+    PaintCells(painter, layout.plot, columns, view);
+    PaintRangeLine(painter, layout.plot, columns, view);
     PaintAxes(painter, size, layout, view);
     PaintColorBar(painter, layout, view);
 }

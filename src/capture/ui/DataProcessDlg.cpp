@@ -90,8 +90,8 @@ CDataProcessDlg::CDataProcessDlg(QWidget* parent) : QWidget(parent), m_run(std::
 
     m_charts = std::make_unique<CCaptureCharts>(m_chartWnds[0], m_chartWnds[1], m_chartWnds[2], m_settings, m_scan);
     m_charts->Configure(m_scale);
-    m_heatMapSpans = std::make_unique<CSummarySpans>([this](int index, const auto& read) {
-        m_charts->Summary().Read(index, read);
+    m_heatMapSpans = std::make_unique<CSummarySpans>([this](std::span<const int> indices, const auto& read) {
+        m_charts->Summary().ReadSet(indices, read);
     });
     m_heatMap->SetSummary(m_heatMapSpans.get());
     ApplySliceLength();

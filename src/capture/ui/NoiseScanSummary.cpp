@@ -1,6 +1,7 @@
 #include "NoiseScanSummary.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -28,21 +29,43 @@ private:
 
 }  // namespace
 
-void CNoiseScanSummary::Read(int index, const Reader& read) const {
-    index = std::clamp(index, 0, CNoiseScan::kSeriesCount - 1);
-    const auto lock = m_scan.ReadLock();
+const CSeriesSummary& CNoiseScanSummary::Current(int index, int frames) const {
     Entry& entry = m_entries[size_t(index)];
-    const int frames = m_scan.FrameCount();
     const uint64_t generation = m_scan.FileGeneration();
     if (!entry.built || entry.generation != generation || entry.summary.Covered() > frames) {
         entry.summary.Reset();
         entry.generation = generation;
         entry.built = true;
     }
+    if (m_scan.SliceLength() > 0)
+        entry.summary.Extend(m_scan.SeriesData(index), frames);
+    return entry.summary;
+}
+
+void CNoiseScanSummary::Read(int index, const Reader& read) const {
+    index = std::clamp(index, 0, CNoiseScan::kSeriesCount - 1);
+    const auto lock = m_scan.ReadLock();
+    const int frames = m_scan.FrameCount();
+    const CSeriesSummary& summary = Current(index, frames);
     const double* series = m_scan.SliceLength() > 0 ? m_scan.SeriesData(index) : nullptr;
-    if (series != nullptr)
-        entry.summary.Extend(series, frames);
-    read(series, series != nullptr ? frames : 0, entry.summary);
+    read(series, series != nullptr ? frames : 0, summary);
+}
+
+void CNoiseScanSummary::ReadSet(std::span<const int> indices,
+                                const std::function<void(std::span<const SeriesData>)>& read) const {
+    std::array<SeriesData, CNoiseScan::kSeriesCount> some;
+    std::vector<SeriesData> many;  // more indices than series: some repeated
+    if (indices.size() > some.size())
+        many.resize(indices.size());
+    const std::span<SeriesData> data = many.empty() ? std::span<SeriesData>(some.data(), indices.size()) : many;
+    const auto lock = m_scan.ReadLock();
+    const bool held = m_scan.SliceLength() > 0;
+    const int frames = m_scan.FrameCount();
+    for (size_t i = 0; i < indices.size(); ++i) {
+        const int index = std::clamp(indices[i], 0, CNoiseScan::kSeriesCount - 1);
+        data[i] = {held ? m_scan.SeriesData(index) : nullptr, held ? frames : 0, &Current(index, frames)};
+    }
+    read(data);
 }
 
 std::shared_ptr<const IWaveView> CNoiseScanSummary::View(int index, const TimeWindow& window) const {

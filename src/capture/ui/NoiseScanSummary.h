@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 
+#include "FrameSeriesSummary.h"
 #include "NoiseScan.h"
 #include "SeriesSummary.h"
 #include "TimeWindow.h"
@@ -26,6 +28,9 @@ public:
     // summary covering them, under the scan's read lock. index 0..CNoiseScan::kSeriesCount-1.
     using Reader = std::function<void(const double* series, int frames, const CSeriesSummary& summary)>;
     void Read(int index, const Reader& read) const;
+    // The same for several series at once, under one hold of the lock: read gets one SeriesData per
+    // index, in order.
+    void ReadSet(std::span<const int> indices, const std::function<void(std::span<const SeriesData>)>& read) const;
 
     // A chart wave's view of frames window.start .. window.end of series index; frames not
     // published yet read as 0.0. The view refers to this summary, which must outlive it.
@@ -35,6 +40,9 @@ public:
     size_t Bytes() const;
 
 private:
+    // Under the scan's read lock: the summary of series index, brought up to frames.
+    const CSeriesSummary& Current(int index, int frames) const;
+
     const CNoiseScan& m_scan;
     // Under the scan's read lock.
     struct Entry {
