@@ -1,5 +1,7 @@
 #include "memory_advice.h"
 
+#include <algorithm>
+
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
@@ -15,7 +17,14 @@ void AdviseHugePages(void* block, size_t bytes) {
 
 bool PrefaultPages(void* block, size_t bytes) {
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-    return madvise(block, bytes, MADV_POPULATE_WRITE) == 0;
+    // A few large pages at a time: the process's memory map stays locked for each call, and
+    // whatever maps memory meanwhile (a thread's stack, a large allocation) waits for it.
+    constexpr size_t kStep = 8u << 20;
+    auto* bytesAt = static_cast<char*>(block);
+    for (size_t done = 0; done < bytes; done += kStep)
+        if (madvise(bytesAt + done, std::min(kStep, bytes - done), MADV_POPULATE_WRITE) != 0)
+            return false;
+    return true;
 #else
     (void)block;
     (void)bytes;
