@@ -140,12 +140,31 @@ void Send(QWidget* target, QEvent::Type type, QPoint pos, Qt::MouseButtons butto
     QApplication::sendEvent(target, &event);
 }
 
-// One drag step is a mouse move (the page feeds all three charts) and the repaint of all three.
+// Paint events of the widgets it watches.
+class CPaintCount : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// One drag step is a mouse move (the page moves the window of its three charts and its heat map)
+// and the update that follows it: each widget the move left to repaint is painted once, as the
+// event loop's update request paints them.
 double DragStepP95Ms(CBenchPage& page) {
     CWaveWnd* charts[3] = {page.Chart(CDataProcessDlg::IDC_MOTION_CHART),
                            page.Chart(CDataProcessDlg::IDC_MOTIONLESS_CHART),
                            page.Chart(CDataProcessDlg::IDC_RANGE_CHART)};
     CWaveWnd* motion = charts[0];
+    QWidget* widgets[4] = {charts[0], charts[1], charts[2], page.Control(CDataProcessDlg::IDC_HEAT_MAP)};
+    CPaintCount count;
+    for (QWidget* widget : widgets)
+        widget->installEventFilter(&count);
     const WaveRect plot = motion->GetPlotRect();
     const int y = (plot.top + plot.bottom) / 2;
     const int x0 = (plot.left + plot.right) / 2;
@@ -155,12 +174,17 @@ double DragStepP95Ms(CBenchPage& page) {
         const int x = x0 + ((step / 10) % 2 == 0 ? step % 10 : 10 - step % 10) * 8 - 40;
         QElapsedTimer timer;
         timer.start();
+        count.paints = 0;
         Send(motion, QEvent::MouseMove, {x, y}, Qt::LeftButton);
-        for (CWaveWnd* chart : charts)
-            chart->repaint();
+        QCoreApplication::sendPostedEvents(motion->window(), QEvent::UpdateRequest);
         if (step >= 5)  // the first steps warm the glyph caches
             ms.push_back(timer.nsecsElapsed() / 1e6);
+        // A step that moved the window repaints all four; one that did not, none.
+        if (count.paints != 0 && count.paints != 4)
+            std::fprintf(stderr, "a drag step painted %d of the page's 4 charts\n", count.paints);
     }
+    for (QWidget* widget : widgets)
+        widget->removeEventFilter(&count);
     Send(motion, QEvent::MouseButtonRelease, {x0, y}, Qt::NoButton);
     std::sort(ms.begin(), ms.end());
     return ms[size_t(std::ceil(0.95 * ms.size())) - 1];
