@@ -1,12 +1,8 @@
 #include "FrameSeriesSummary.h"
 
-#include <QRunnable>
-#include <QThreadPool>
+#include "ShareOut.h"
 
 #include <algorithm>
-#include <atomic>
-#include <latch>
-#include <memory>
 #include <vector>
 
 void IFrameSeriesSummary::SpanMaxima(int series, std::span<const FrameSpan> spans, double* maxima) const {
@@ -44,40 +40,6 @@ void MaximaOf(const SeriesData& data, std::span<const FrameSpan> spans, double* 
         if (i + kAhead < spans.size()) prefetch(spans[i + kAhead]);
         *maxima++ = SpanOf(data, spans[i].first, spans[i].end).max;
     }
-}
-
-// Threads besides the caller's that share out a picture's series.
-constexpr int kHelpers = 3;
-
-// work(0 .. count-1), each once, on the calling thread and up to kHelpers of the pool's threads.
-// Items go to whichever thread is free next, so a pool too busy to start a helper only leaves
-// more to the caller; a helper not started by then is taken back. Returns when all are done.
-template <class Work>
-void ShareOut(int count, const Work& work) {
-    std::atomic<int> next{0};
-    const auto drain = [&] {
-        for (int item = next.fetch_add(1); item < count; item = next.fetch_add(1)) work(item);
-    };
-    const int helpers = std::min(kHelpers, count - 1);
-    if (helpers <= 0) {
-        drain();
-        return;
-    }
-    std::latch finished(helpers);
-    std::vector<std::unique_ptr<QRunnable>> tasks;
-    QThreadPool* pool = QThreadPool::globalInstance();
-    for (int i = 0; i < helpers; ++i) {
-        tasks.emplace_back(QRunnable::create([&] {
-            drain();
-            finished.count_down();
-        }));
-        tasks.back()->setAutoDelete(false);
-        pool->start(tasks.back().get());
-    }
-    drain();
-    for (const auto& task : tasks)
-        if (pool->tryTake(task.get())) finished.count_down();
-    finished.wait();
 }
 
 }  // namespace

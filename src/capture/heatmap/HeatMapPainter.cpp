@@ -11,6 +11,7 @@
 
 #include "HeatMapColors.h"
 #include "NoiseScan.h"
+#include "LineParts.h"
 #include "StringTable.h"
 #include "UiFont.h"
 
@@ -118,10 +119,13 @@ void PaintRangeLine(QPainter& painter, const QRect& plot, const ColumnMaxima& co
         previous = point;
         havePrevious = true;
     }
+    const QPen pen(kRangeLine, std::max(1.0, 2 * view.scale), Qt::SolidLine, Qt::RoundCap);
     painter.save();
     painter.setClipRect(plot);
-    painter.setPen(QPen(kRangeLine, std::max(1.0, 2 * view.scale), Qt::SolidLine, Qt::RoundCap));
-    painter.drawLines(lines.data(), int(lines.size()));
+    if (!DrawLinesInParts(painter, plot, lines, pen)) {
+        painter.setPen(pen);
+        painter.drawLines(lines.data(), int(lines.size()));
+    }
     painter.restore();
 }
 
