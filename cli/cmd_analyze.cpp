@@ -88,6 +88,7 @@ int RunAnalyze(const CliArgs& args) {
             writer.WriteHeader();
             result = reader.Load(pos[0], writer, uint64_t(sliceLength));
             frames = writer.Frames();
+            writer.Finish();
             ok = text.Flush();
         }
         ok = CloseCliOutput(out) && ok;

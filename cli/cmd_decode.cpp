@@ -35,6 +35,7 @@ int RunDecode(const CliArgs& args) {
             CReportCsvWriter writer(text);
             writer.WriteHeader();
             result = reader.Load(pos[0], writer);
+            writer.Finish();
             written = text.Flush();
         }
         written = CloseCliOutput(out) && written;

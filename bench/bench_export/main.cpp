@@ -102,6 +102,7 @@ int main() {
         CReportCsvWriter writer(text);
         writer.WriteHeader();
         CCaptureFileReader().Load(capture, writer);
+        writer.Finish();
         if (!text.Flush()) std::perror("decode csv");
         std::fclose(out);
     });
@@ -111,6 +112,7 @@ int main() {
         CNoiseScanCsvWriter writer(text, NoiseScanThresholds{}, 7.0, -1, kFrames);
         writer.WriteHeader();
         CCaptureFileReader().Load(capture, writer, kFrames);
+        writer.Finish();
         if (!text.Flush()) std::perror("analyze csv");
         std::fclose(out);
     });

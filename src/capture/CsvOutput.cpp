@@ -211,6 +211,11 @@ void CCsvOutput::FixedList(const double* values, size_t count, int decimals, cha
 
 void CCsvOutput::Drain() {
     if (m_used == 0) return;
+    if (m_stream == nullptr) {
+        m_kept.append(m_buffer, m_used);
+        m_used = 0;
+        return;
+    }
     if (!m_writer.joinable()) {
         try {
             m_writer = std::thread([this] { WriterLoop(); });
@@ -259,6 +264,13 @@ void CCsvOutput::WriterLoop() {
 bool CCsvOutput::Flush() {
     Drain();
     AwaitWritten();
-    if (std::fflush(m_stream) != 0) m_ok.store(false, std::memory_order_relaxed);
+    if (m_stream != nullptr && std::fflush(m_stream) != 0) m_ok.store(false, std::memory_order_relaxed);
     return Ok();
+}
+
+void CCsvOutput::TakeText(std::string& text) {
+    text.assign(m_kept);
+    text.append(m_buffer, m_used);
+    m_kept.clear();
+    m_used = 0;
 }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <thread>
 
@@ -23,6 +24,8 @@ public:
     static constexpr size_t kBufferBytes = 1 << 20;
 
     explicit CCsvOutput(std::FILE* stream);
+    // Text kept in memory, for TakeText; nothing is written anywhere.
+    CCsvOutput() : CCsvOutput(nullptr) {}
     // Hands over what is left (its result is then lost: call Flush to see it); after a Flush with
     // nothing written since, the stream is not touched again and may already be closed.
     ~CCsvOutput();
@@ -41,6 +44,8 @@ public:
 
     // Hands everything to the stream and flushes it; false once any write has failed.
     bool Flush();
+    // Kept in memory: the text so far replaces text's content, and the output starts empty again.
+    void TakeText(std::string& text);
     // No write has failed so far; a failed write drops all text after it. A failure shows here
     // once the buffer holding it has been written.
     bool Ok() const { return m_ok.load(std::memory_order_relaxed); }
@@ -68,4 +73,5 @@ private:
     const char* m_handed = nullptr;  // guarded: the buffer the helper is to write, or null
     size_t m_handedBytes = 0;
     bool m_stopWriter = false;
+    std::string m_kept;  // without a stream: the buffers filled so far
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "CsvRowPipeline.h"
+
 namespace {
 
 void WriteHeader(CCsvOutput& out, int first, int count) {
@@ -26,24 +28,30 @@ void WriteRow(CCsvOutput& out, int frame, double framesPerSecond, const double* 
 
 CNoiseScanCsvWriter::CNoiseScanCsvWriter(CCsvOutput& out, const NoiseScanThresholds& thresholds,
                                          double framesPerSecond, int gate, int frameLimit)
-    : m_out(out),
-      m_thresholds(thresholds),
-      m_framesPerSecond(framesPerSecond),
-      m_first(gate < 0 ? 0 : gate),
-      m_count(gate < 0 ? kRadarGateCount : 1),
-      m_frameLimit(frameLimit) {}
+    : m_out(out), m_first(gate < 0 ? 0 : gate), m_count(gate < 0 ? kRadarGateCount : 1), m_frameLimit(frameLimit) {
+    m_rows = std::make_unique<CCsvRowPipeline>(
+        out, [thresholds, framesPerSecond, first = m_first, count = m_count](CCsvOutput& text, uint64_t index,
+                                                                             const CsvReportRow& frame) {
+            double row[2 * kRadarGateCount + 1];
+            std::copy_n(frame.db + first, count, row);
+            std::copy_n(frame.db + kRadarGateCount + first, count, row + count);
+            row[2 * count] = StrongestTargetRange(frame.db, thresholds);
+            WriteRow(text, int(index), framesPerSecond, row, count);
+        });
+}
+
+CNoiseScanCsvWriter::~CNoiseScanCsvWriter() = default;
 
 void CNoiseScanCsvWriter::WriteHeader() { ::WriteHeader(m_out, m_first, m_count); }
 
 bool CNoiseScanCsvWriter::OnRadarReport(const RadarReport& report) {
     if (m_frames >= m_frameLimit) return false;
-    double row[2 * kRadarGateCount + 1];
-    std::copy_n(report.motionDb + m_first, m_count, row);
-    std::copy_n(report.motionlessDb + m_first, m_count, row + m_count);
-    row[2 * m_count] = StrongestTargetRange(report.motionDb, m_thresholds);
-    WriteRow(m_out, m_frames++, m_framesPerSecond, row, m_count);
+    m_rows->Add(report);
+    ++m_frames;
     return m_out.Ok() && m_frames < m_frameLimit;
 }
+
+void CNoiseScanCsvWriter::Finish() { m_rows->Finish(); }
 
 bool WriteNoiseScanCsv(const CNoiseScan& scan, double framesPerSecond, int gate, CCsvOutput& out) {
     return WriteNoiseScanCsv(scan, 0, scan.FrameCount(), framesPerSecond, gate, out);

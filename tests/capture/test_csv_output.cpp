@@ -115,13 +115,14 @@ std::string PrintfReportRow(uint64_t index, const RadarReport& report) {
 }
 
 TEST(CsvOutput, DecodedCaptureEqualsThePrintfTextByteForByte) {
-    // A capture with energies over the whole range, noise between frames and a damaged frame.
+    // A capture with energies over the whole range, noise between frames and a damaged frame, long
+    // enough for its rows to pass through the formatting helpers' blocks several times over.
     frames_test::Bytes bytes;
     std::mt19937 rng(5);
     std::uniform_int_distribution<int32_t> energy(-100, std::numeric_limits<int32_t>::max());
     RadarReport report;
     uint8_t frame[kReportFrameSize];
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 20000; ++i) {
         report.state = uint8_t(i * 37);
         report.rangeCm = uint16_t(i * 97);
         for (int g = 0; g < kRadarGateCount; ++g) {
@@ -144,7 +145,7 @@ TEST(CsvOutput, DecodedCaptureEqualsThePrintfTextByteForByte) {
         return true;
     });
     CCaptureFileReader().Load(path, reference);
-    ASSERT_EQ(index, 2999u);
+    ASSERT_EQ(index, 19999u);
 
     const std::string text = Collect([&](CCsvOutput& out) {
         CReportCsvWriter writer(out);
