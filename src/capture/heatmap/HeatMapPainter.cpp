@@ -12,6 +12,7 @@
 #include "HeatMapColors.h"
 #include "NoiseScan.h"
 #include "LineParts.h"
+#include "ShareOut.h"
 #include "StringTable.h"
 #include "UiFont.h"
 
@@ -83,13 +84,17 @@ void PaintCells(QPainter& painter, const QRect& plot, const ColumnMaxima& column
     QImage cells(width, kRadarGateCount, QImage::Format_ARGB32);
     cells.fill(Qt::transparent);
     const std::vector<FrameSpan>& spans = columns.spans;
-    for (int gate = 0; gate < kRadarGateCount; ++gate) {
+    // Rows coloured side by side; each thread writes rows of its own, found before they start.
+    QRgb* rows[kRadarGateCount];
+    for (int gate = 0; gate < kRadarGateCount; ++gate)
+        rows[gate] = reinterpret_cast<QRgb*>(cells.scanLine(kRadarGateCount - 1 - gate));
+    ShareOut(kRadarGateCount, [&](int gate) {
         const double* maxima = columns.Row(gate);
-        auto* row = reinterpret_cast<QRgb*>(cells.scanLine(kRadarGateCount - 1 - gate));
+        QRgb* row = rows[gate];
         for (int column = 0; column < width; ++column)
             if (spans[size_t(column)].end > spans[size_t(column)].first)
                 row[column] = HeatMapDbColor(maxima[column], view.dbMin, view.dbMax);
-    }
+    });
     // One cell per column and gate, stretched to whole rows without blending neighbours.
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
