@@ -10,7 +10,8 @@
 // downloads is the program's own. Per packet, the bootloader's record splits the time beyond the
 // floor into how late its acknowledgement left against the modelled line (the simulation's own
 // error) and the round trip from that acknowledgement leaving to the next packet arriving (both
-// hand-overs of the terminal plus the host's handling).
+// hand-overs of the terminal plus the host's handling), with the median packet's whole cycle
+// against its line time.
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
@@ -98,19 +99,25 @@ double Mean(const std::vector<double>& values) {
 // The bootloader's view of the last image: lateness of its acknowledgements against the line
 // model and the round trips through the host, in microseconds.
 void PrintPacketTimes(const char* prefix, const quenta_sim::BootloaderRecord& record) {
-    std::vector<double> late, roundTrips;
+    std::vector<double> late, roundTrips, cycles;
     const size_t packets = std::min(record.packetArrivals.size(), record.acknowledgementsSent.size());
     for (size_t i = 0; i < packets; ++i) {
         const double requestBytes = record.packetDataSizes[i] + kPacketHeaderBytes + 12;
         const double modelledUs = ((requestBytes + kAckFrameBytes) * 10.0 / kBaud + kTurnaroundMs / 1000.0) * 1e6;
         late.push_back(Us(record.acknowledgementsSent[i] - record.packetArrivals[i]) - modelledUs);
-        if (i + 1 < packets)
+        if (i + 1 < packets) {
             roundTrips.push_back(Us(record.packetArrivals[i + 1] - record.acknowledgementsSent[i]));
+            cycles.push_back(Us(record.packetArrivals[i + 1] - record.packetArrivals[i]) / modelledUs);
+        }
     }
     std::printf("%s_ack_late_mean_us: %.1f\n", prefix, Mean(late));
+    std::printf("%s_ack_late_p50_us: %.1f\n", prefix, Percentile(late, 0.5));
     std::printf("%s_round_trip_mean_us: %.1f\n", prefix, Mean(roundTrips));
     std::printf("%s_round_trip_p50_us: %.1f\n", prefix, Percentile(roundTrips, 0.5));
     std::printf("%s_round_trip_p99_us: %.1f\n", prefix, Percentile(roundTrips, 0.99));
+    // The median packet's whole cycle (packet in to next packet in) against its line time: the
+    // typical cost, where the ratio of whole downloads also carries the machine's worst moments.
+    std::printf("%s_packet_cycle_vs_line_p50_ratio: %.4f\n", prefix, Percentile(cycles, 0.5));
 }
 
 void WaitForBootloader(quenta_sim::SimulatedSensor& sensor) {
