@@ -177,8 +177,9 @@ double DragStepP95Ms(CBenchPage& page) {
         count.paints = 0;
         Send(motion, QEvent::MouseMove, {x, y}, Qt::LeftButton);
         QCoreApplication::sendPostedEvents(motion->window(), QEvent::UpdateRequest);
-        if (step >= 5)  // the first steps warm the glyph caches
-            ms.push_back(timer.nsecsElapsed() / 1e6);
+        if (step < 5)  // the first steps warm the glyph caches
+            continue;
+        ms.push_back(timer.nsecsElapsed() / 1e6);
         // A step that moved the window repaints all four; one that did not, none.
         if (count.paints != 0 && count.paints != 4)
             std::fprintf(stderr, "a drag step painted %d of the page's 4 charts\n", count.paints);
