@@ -39,6 +39,7 @@
 #include "BytewiseFrameScan.h"
 #include "Korvel_Common.h"
 #include "ObjectInfoDlg.h"
+#include "PumpUntil.h"
 #include "SensorModes.h"
 #include "SensorOpen.h"
 #include "SimulatedSensor.h"
@@ -46,6 +47,9 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Waits look at their condition every millisecond, so a wait ends close to what it waits for.
+constexpr int kCheckEveryMs = 1;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -55,27 +59,10 @@ long long CpuNs(clockid_t clock) {
     return clock_gettime(clock, &t) == 0 ? (long long)t.tv_sec * 1000000000LL + t.tv_nsec : -1;
 }
 
-// Runs the interface thread's event loop (which sleeps in the system until an event comes, as
-// in the program) until cond holds or timeoutMs passes.
-bool PumpUntil(const std::function<bool()>& cond, int timeoutMs) {
-    QEventLoop loop;
-    QElapsedTimer elapsed;
-    elapsed.start();
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, [&] {
-        if (cond() || elapsed.elapsed() > timeoutMs)
-            loop.quit();
-    });
-    check.start(1);
-    if (!cond())
-        loop.exec();
-    return cond();
-}
-
 void PumpFor(int ms) {
     QElapsedTimer elapsed;
     elapsed.start();
-    PumpUntil([&] { return elapsed.elapsed() >= ms; }, ms + 1000);
+    PumpUntil([&] { return elapsed.elapsed() >= ms; }, ms + 1000, kCheckEveryMs);
 }
 
 // A sensor, a handle opened on it, and a shown realtime page.
@@ -108,7 +95,7 @@ struct Rig {
     // Shows the page and waits until the stream runs.
     bool Start() {
         page->show();
-        return PumpUntil([&] { return sensor->mode() == quenta_sim::kModeEngineering; }, 5000);
+        return PumpUntil([&] { return sensor->mode() == quenta_sim::kModeEngineering; }, 5000, kCheckEveryMs);
     }
 
     std::unique_ptr<quenta_sim::SimulatedSensor> sensor;
@@ -256,7 +243,7 @@ bool MeasureLatency(int reports, int rate) {
         }
     });
     NumberedWriter writer(*rig.sensor, total, rate);
-    const bool all = PumpUntil([&] { return handled >= total; }, total * 1000 / rate + 10000);
+    const bool all = PumpUntil([&] { return handled >= total; }, total * 1000 / rate + 10000, kCheckEveryMs);
     writer.Join();
     rig.page->hide();
 

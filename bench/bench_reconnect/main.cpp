@@ -27,12 +27,16 @@
 #include "Korvel_Quenta_ToolApp.h"
 #include "Korvel_Quenta_ToolDlg.h"
 #include "MessageBoxes.h"
+#include "PumpUntil.h"
 #include "SimulatedSensor.h"
 #include "SimulatedSensorHost.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Waits look at their condition only every 5 ms, so they add little to the CPU time measured.
+constexpr int kCheckEveryMs = 5;
 
 double CpuSeconds() {
     rusage usage{};
@@ -46,21 +50,6 @@ void IdleFor(int ms) {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
-}
-
-bool PumpUntil(const std::function<bool()>& cond, int timeoutMs) {
-    QEventLoop loop;
-    QElapsedTimer elapsed;
-    elapsed.start();
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, [&] {
-        if (cond() || elapsed.elapsed() > timeoutMs)
-            loop.quit();
-    });
-    check.start(5);
-    if (!cond())
-        loop.exec();
-    return cond();
 }
 
 // The longest gap between ticks of a 10 ms timer while it runs.
@@ -121,7 +110,7 @@ int main(int argc, char** argv) {
         return Korvel_Interface_RadarDevice_IsConnected(window->Device()) && !window->WaitingForSensor() &&
                connect->text() == "Disconn.";
     };
-    PumpUntil([] { return false; }, 1500);
+    PumpUntil([] { return false; }, 1500, kCheckEveryMs);
     // The peer: the same window idle and disconnected, its port list followed as always.
     const double idleCpuBefore = CpuSeconds();
     const auto idleWallBefore = Clock::now();
@@ -129,7 +118,7 @@ int main(int argc, char** argv) {
     const double idlePercent = 100.0 * (CpuSeconds() - idleCpuBefore) /
                                std::chrono::duration<double>(Clock::now() - idleWallBefore).count();
     window->OnConnectClicked();
-    if (!PumpUntil(connected, 30000)) {
+    if (!PumpUntil(connected, 30000, kCheckEveryMs)) {
         std::fprintf(stderr, "no connection\n");
         return 1;
     }
@@ -139,13 +128,13 @@ int main(int argc, char** argv) {
     for (int i = 0; i < replugs; ++i) {
         const int before = sensor.Sensor().replugCount();
         sensor.Unplug(500);
-        if (!PumpUntil([&] { return window->WaitingForSensor(); }, 30000) ||
-            !PumpUntil([&] { return sensor.Sensor().replugCount() > before; }, 30000)) {
+        if (!PumpUntil([&] { return window->WaitingForSensor(); }, 30000, kCheckEveryMs) ||
+            !PumpUntil([&] { return sensor.Sensor().replugCount() > before; }, 30000, kCheckEveryMs)) {
             std::fprintf(stderr, "no loss or no return\n");
             return 1;
         }
         const auto returned = Clock::now();
-        if (!PumpUntil(connected, 30000)) {
+        if (!PumpUntil(connected, 30000, kCheckEveryMs)) {
             std::fprintf(stderr, "no reconnect\n");
             return 1;
         }
@@ -153,8 +142,8 @@ int main(int argc, char** argv) {
     }
 
     sensor.Unplug(24 * 3600 * 1000);
-    PumpUntil([&] { return window->WaitingForSensor(); }, 30000);
-    PumpUntil([] { return false; }, 1500);  // the loss handled, the last attempt over
+    PumpUntil([&] { return window->WaitingForSensor(); }, 30000, kCheckEveryMs);
+    PumpUntil([] { return false; }, 1500, kCheckEveryMs);  // the loss handled, the last attempt over
     const double stallMs = stalls->MaxMs();
     stalls.reset();  // its ticks would be counted as the window's
     const double cpuBefore = CpuSeconds();
