@@ -166,7 +166,7 @@ void PaintAxes(QPainter& painter, QSize size, const HeatMapLayout& layout, const
     painter.setFont(LabelFont(view.scale, 10));
     painter.drawText(top, Qt::AlignHCenter | Qt::AlignVCenter, HeatMapTitle(view));
     painter.setFont(LabelFont(view.scale, 8));
-    painter.drawText(QRect(0, 0, plot.left() + plot.width() / 4, plot.top()), Qt::AlignLeft | Qt::AlignVCenter,
+    painter.drawText(QRect(gap, 0, plot.left() + plot.width() / 4 - gap, plot.top()), Qt::AlignLeft | Qt::AlignVCenter,
                      LoadStringById(kTextRangeAxis));
 }
 
