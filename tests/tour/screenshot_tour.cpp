@@ -73,6 +73,13 @@ int main(int argc, char** argv) {
         Shot(out, "04-realtime-running");
         window.OnPageChosen(CKorvel_Quenta_ToolDlg::IDC_PAGE_CAPTURE);
         Shot(out, "05-capture");
+        // Ten seconds recorded on the capture page fill its charts and heat map.
+        if (auto* capture = window.findChild<QPushButton*>("captureButton")) {
+            capture->click();
+            QTest::qWait(10000);
+            capture->click();
+            Shot(out, "05-capture-recorded");
+        }
         window.OnPageChosen(CKorvel_Quenta_ToolDlg::IDC_PAGE_FIRMWARE);
         Shot(out, "06-firmware");
         window.OnPageChosen(CKorvel_Quenta_ToolDlg::IDC_PAGE_PARAM);
