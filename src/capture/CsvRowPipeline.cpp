@@ -7,7 +7,14 @@
 
 namespace {
 constexpr unsigned kMaxHelpers = 3;
+
+void FillRow(CsvReportRow& row, const RadarReport& report) {
+    static_assert(offsetof(RadarReport, motionlessDb) == offsetof(RadarReport, motionDb) + sizeof(report.motionDb));
+    std::memcpy(row.db, report.motionDb, sizeof row.db);  // the motionless dB follow the motion dB
+    row.rangeCm = report.rangeCm;
+    row.state = report.state;
 }
+}  // namespace
 
 CCsvRowPipeline::CCsvRowPipeline(CCsvOutput& out, Format format) : m_out(out), m_format(std::move(format)) {
     for (Block& block : m_blocks)
@@ -36,9 +43,7 @@ CCsvRowPipeline::~CCsvRowPipeline() {
 void CCsvRowPipeline::Add(const RadarReport& report) {
     if (m_helpers.empty()) {
         CsvReportRow row;
-        std::memcpy(row.db, report.motionDb, sizeof row.db);  // the motionless dB follow the motion dB
-        row.rangeCm = report.rangeCm;
-        row.state = report.state;
+        FillRow(row, report);
         m_format(m_out, m_next++, row);
         return;
     }
@@ -48,11 +53,7 @@ void CCsvRowPipeline::Add(const RadarReport& report) {
     Block& block = m_blocks[m_filling % kBlocks];
     if (block.rows.empty())
         block.first = m_next;
-    CsvReportRow& row = block.rows.emplace_back();
-    static_assert(offsetof(RadarReport, motionlessDb) == offsetof(RadarReport, motionDb) + sizeof(report.motionDb));
-    std::memcpy(row.db, report.motionDb, sizeof row.db);
-    row.rangeCm = report.rangeCm;
-    row.state = report.state;
+    FillRow(block.rows.emplace_back(), report);
     ++m_next;
     if (block.rows.size() == kBlockRows) {
         Hand();
