@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "CaptureReader.h"
 #include "Korvel_Common.h"
@@ -11,11 +13,16 @@
 
 namespace {
 
-constexpr size_t kReadBytes = 64 * kCaptureReadChunk;
-// Smaller files are read by one thread: a second one would not pay for its start.
-constexpr uint64_t kSplitBytes = 8u << 20;
-// The second thread's first frame must begin within this many bytes of the middle.
-constexpr uint64_t kStartSearchBytes = kReadBytes;
+// Each part reads through a buffer of its own; a small one keeps a dozen of them from adding to
+// the memory a load needs.
+constexpr size_t kReadBytes = 8 * kCaptureReadChunk;
+// A part smaller than this would not pay for its thread's start.
+constexpr uint64_t kMinPartBytes = 4u << 20;
+// More parts gain little once the memory, not the decoding, sets the pace.
+constexpr unsigned kMaxParts = 12;
+// A later part's first frame must begin within this many bytes of the part's start.
+constexpr uint64_t kStartSearchBytes = 64 * kCaptureReadChunk;
+static_assert(kStartSearchBytes < kMinPartBytes);
 constexpr int64_t kStartPending = -2, kNoStart = -1;
 
 FrameScanStats operator+(const FrameScanStats& a, const FrameScanStats& b) {
@@ -30,7 +37,7 @@ public:
 
     CFilePart(std::FILE* file, uint64_t position, const std::atomic<bool>* scannerStop,
               const std::atomic<bool>* stop)
-        : m_file(file), m_position(position), m_stop(stop), m_buffer(new uint8_t[kReadBytes]),
+        : m_file(file), m_begin(position), m_position(position), m_stop(stop), m_buffer(new uint8_t[kReadBytes]),
           m_scanner(scannerStop) {}
     ~CFilePart() { std::fclose(m_file); }
     CFilePart(const CFilePart&) = delete;
@@ -39,6 +46,31 @@ public:
     // Reads on to offset end (or to the end of the file); Ended when the listener or a stop
     // flag ended the scan.
     Fed FeedUntil(uint64_t end, IRadarReportListener& listener) {
+        m_fed = Feed(end, listener);
+        return m_fed;
+    }
+
+    // The bytes before offset position are another part's: their count leaves this one's.
+    void SetOwnStart(uint64_t position) { m_leadingBytes = position - m_begin; }
+    uint64_t Position() const { return m_position; }
+    Fed LastFed() const { return m_fed; }
+    // Ended right before offset: the frames cut out so far are those a scan from the start cuts
+    // out up to there, provided that scan had nothing pending at this part's start either.
+    bool EndedExactlyAt(uint64_t offset) const {
+        return m_fed == Fed::Reached && m_position == offset && m_scanner.PendingSize() == 0;
+    }
+    bool ReadError() const { return m_readError; }
+    // Counts and bytes from its own start on.
+    FrameScanStats Stats() const {
+        FrameScanStats stats = m_scanner.Stats();
+        stats.skippedBytes -= m_leadingBytes;
+        return stats;
+    }
+    uint64_t BytesRead() const { return m_position - m_begin - m_leadingBytes; }
+    const CFrameScanner& Scanner() const { return m_scanner; }
+
+private:
+    Fed Feed(uint64_t end, IRadarReportListener& listener) {
         // What an ended scan left unscanned first.
         if (m_scanner.PendingSize() > 0 && !m_scanner.Feed(nullptr, 0, listener))
             return Fed::Ended;
@@ -58,78 +90,104 @@ public:
         return Fed::Reached;
     }
 
-    uint64_t Position() const { return m_position; }
-    bool ReadError() const { return m_readError; }
-    const CFrameScanner& Scanner() const { return m_scanner; }
-
-private:
     std::FILE* m_file;
+    const uint64_t m_begin;
     uint64_t m_position;
     const std::atomic<bool>* m_stop;
     std::unique_ptr<uint8_t[]> m_buffer;
     CFrameScanner m_scanner;
+    uint64_t m_leadingBytes = 0;
+    Fed m_fed = Fed::Reached;
     bool m_readError = false;
 };
 
-// The second thread: from the middle of the file on, its first report's frame is where it starts;
-// its frames go to the index that frame would have if every byte before were a report frame,
-// which no scan from the start can pass.
-class CSecondHalf final : private IRadarReportListener {
+class CLaterPart;
+
+struct NextStart {
+    size_t part;
+    int64_t offset;  // or kNoStart
+};
+// Waits for the starts of the parts from `from` on: the first that found one, or none.
+NextStart AwaitNextStart(const std::vector<std::unique_ptr<CLaterPart>>& parts, size_t from);
+
+// Every part but the first, each on a thread of its own: from a nominal offset on, the part's first
+// report frame is where it starts; its frames go to the index that frame would have if every byte
+// before were a report frame, which no scan from the start can pass. It reads on until it ends
+// exactly where the next part that started begins, so that the frames of both join up.
+class CLaterPart final : private IRadarReportListener {
 public:
-    CSecondHalf(std::FILE* file, uint64_t middle, CNoiseScan& scan, const std::atomic<bool>* stop)
-        : m_middle(middle), m_scan(scan), m_part(file, middle, &m_abort, stop), m_stop(stop) {}
+    CLaterPart(const std::string& path, uint64_t begin, uint64_t end, CNoiseScan& scan,
+               const std::vector<std::unique_ptr<CLaterPart>>& parts, size_t index, const std::atomic<bool>* stop)
+        : m_path(path), m_begin(begin), m_end(end), m_scan(scan), m_parts(parts), m_index(index), m_stop(stop) {}
 
-    void Run() {
-        CFilePart::Fed fed = m_part.FeedUntil(m_middle + kStartSearchBytes, *this);
-        if (fed == CFilePart::Fed::Reached && m_writer)
-            fed = m_part.FeedUntil(UINT64_MAX, *this);
-        if (m_writer)
-            m_writer->Finish();
-        // Its whole half scanned, or the slice filled.
-        m_complete = (fed == CFilePart::Fed::EndOfFile && !m_part.ReadError()) || (m_writer && m_writer->Full());
-        if (m_stop != nullptr && m_stop->load(std::memory_order_relaxed))
-            m_complete = false;
-        PublishStart(kNoStart);  // when no frame was found
+    void Start() {
+        try {
+            m_thread = std::thread([this] { Run(); });
+        } catch (const std::system_error&) {
+            PublishStart(kNoStart);
+        }
     }
-
-    // The first thread: the offset of the first frame, or kNoStart.
+    // The part's start: its first frame's offset, or kNoStart.
     int64_t AwaitStart() const {
         m_start.wait(kStartPending, std::memory_order_acquire);
         return m_start.load(std::memory_order_acquire);
     }
     void Abort() { m_abort.store(true, std::memory_order_relaxed); }
+    void Join() {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
 
-    // After Run has returned.
-    bool Complete() const { return m_complete && m_writer; }
-    // After Run has returned, once the scan has taken the frames over: a slice filled by frames
-    // stored higher than they belong has room for more, which the scan takes from where this
-    // thread stopped.
-    void FillRoomGained(CNoiseScan& scan) {
-        if (m_writer->Full() && !scan.Full())
-            m_part.FeedUntil(UINT64_MAX, scan);
-    }
-    bool ReadError() const { return m_part.ReadError(); }
+    // Once joined. Its frames, when it started.
     const CNoiseScan::CPartWriter* Writer() const { return m_writer ? &*m_writer : nullptr; }
-    // Counts from the start on.
-    FrameScanStats Stats() const {
-        FrameScanStats stats = m_part.Scanner().Stats();
-        stats.skippedBytes -= m_leadingBytes;
-        return stats;
-    }
-    uint64_t BytesRead() const { return m_part.Position() - m_middle - m_leadingBytes; }
+    // The part whose frames follow on from this one's, or none.
+    std::optional<size_t> JoinsUpWith() const { return m_joinsUpWith; }
+    CFilePart& File() { return *m_file; }
 
 private:
+    void Run() {
+        std::FILE* file = OpenRegularFileForReading(m_path);
+        if (file != nullptr && !quenta_platform::SeekFile(file, m_begin)) {
+            std::fclose(file);
+            file = nullptr;
+        }
+        if (file != nullptr) {
+            quenta_platform::AdviseSequentialReading(file);
+            m_file.emplace(file, m_begin, &m_abort, m_stop);
+            ReadPart();
+            if (m_writer)
+                m_writer->Finish();
+        }
+        PublishStart(kNoStart);  // when no frame was found
+    }
+
+    void ReadPart() {
+        CFilePart& part = *m_file;
+        if (part.FeedUntil(m_begin + kStartSearchBytes, *this) != CFilePart::Fed::Reached || !m_writer)
+            return;
+        if (part.FeedUntil(m_end, *this) != CFilePart::Fed::Reached)
+            return;
+        const NextStart next = AwaitNextStart(m_parts, m_index + 1);
+        if (next.offset == kNoStart) {
+            part.FeedUntil(UINT64_MAX, *this);
+            return;
+        }
+        part.FeedUntil(uint64_t(next.offset), *this);
+        if (part.EndedExactlyAt(uint64_t(next.offset)))
+            m_joinsUpWith = next.part;
+    }
+
     bool OnRadarReport(const RadarReport& report) override {
         if (!m_writer) {
-            const FrameScanStats& stats = m_part.Scanner().Stats();
-            // Frames passed over or damaged before it would leave its offset unknown.
+            const FrameScanStats& stats = m_file->Scanner().Stats();
+            // Frames passed over or damaged before it would be counted twice.
             if (stats.otherFrames != 0 || stats.badTailers != 0)
                 return false;
-            const uint64_t start = m_middle + stats.skippedBytes;
+            const uint64_t start = m_begin + stats.skippedBytes;
             const uint64_t first = start / kReportFrameSize;
             if (first >= uint64_t(m_scan.SliceLength()))
                 return false;
-            m_leadingBytes = stats.skippedBytes;
+            m_file->SetOwnStart(start);
             m_writer.emplace(m_scan, int(first));
             PublishStart(int64_t(start));
         }
@@ -139,24 +197,42 @@ private:
     void PublishStart(int64_t start) {
         int64_t pending = kStartPending;
         if (m_start.compare_exchange_strong(pending, start, std::memory_order_release))
-            m_start.notify_one();
+            m_start.notify_all();
     }
 
-    const uint64_t m_middle;
+    const std::string& m_path;
+    const uint64_t m_begin, m_end;
     CNoiseScan& m_scan;
-    std::atomic<bool> m_abort{false};
-    CFilePart m_part;
+    const std::vector<std::unique_ptr<CLaterPart>>& m_parts;
+    const size_t m_index;
     const std::atomic<bool>* m_stop;
+    std::atomic<bool> m_abort{false};
+    std::optional<CFilePart> m_file;
     std::optional<CNoiseScan::CPartWriter> m_writer;
-    uint64_t m_leadingBytes = 0;
+    std::optional<size_t> m_joinsUpWith;
     std::atomic<int64_t> m_start{kStartPending};
-    bool m_complete = false;
+    std::thread m_thread;
 };
+
+NextStart AwaitNextStart(const std::vector<std::unique_ptr<CLaterPart>>& parts, size_t from) {
+    for (size_t i = from; i < parts.size(); ++i)
+        if (const int64_t start = parts[i]->AwaitStart(); start != kNoStart)
+            return {i, start};
+    return {parts.size(), kNoStart};
+}
+
+unsigned PartCount(uint64_t size, unsigned wanted) {
+    // A part shorter than its start search could read into the next part's frames.
+    if (wanted != 0)
+        return unsigned(std::clamp<uint64_t>(size / kStartSearchBytes, 1, wanted));
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return unsigned(std::min<uint64_t>({cores, kMaxParts, std::max<uint64_t>(1, size / kMinPartBytes)}));
+}
 
 }  // namespace
 
 CaptureLoadResult LoadCaptureIntoScan(const std::string& path, CNoiseScan& scan, const std::atomic<bool>* stop,
-                                      FrameScanStats* stats) {
+                                      FrameScanStats* stats, unsigned parts) {
     CaptureLoadResult result;
     uint64_t size = 0;
     std::FILE* file = OpenRegularFileForReading(path, &result.openError, &size);
@@ -165,64 +241,61 @@ CaptureLoadResult LoadCaptureIntoScan(const std::string& path, CNoiseScan& scan,
         return result;
     }
     result.opened = true;
+    scan.EndPrefault();
     quenta_platform::AdviseSequentialReading(file);
     CFilePart first(file, 0, stop, stop);
 
-    std::unique_ptr<CSecondHalf> second;
-    std::thread helper;
-    if (size >= kSplitBytes && scan.SliceLength() > 0) {
-        const uint64_t middle = size / 2;
-        std::FILE* other = OpenRegularFileForReading(path);
-        if (other != nullptr && quenta_platform::SeekFile(other, middle)) {
-            quenta_platform::AdviseSequentialReading(other);
-            second = std::make_unique<CSecondHalf>(other, middle, scan, stop);
-            try {
-                helper = std::thread([&second] { second->Run(); });
-            } catch (const std::system_error&) {
-                second.reset();
-            }
-        } else if (other != nullptr) {
-            std::fclose(other);
-        }
+    // later[0] stands for the first part, read here.
+    std::vector<std::unique_ptr<CLaterPart>> later(1);
+    const unsigned count = scan.SliceLength() > 0 ? PartCount(size, parts) : 1;
+    for (unsigned i = 1; i < count; ++i) {
+        const uint64_t end = i + 1 == count ? UINT64_MAX : size / count * (i + 1);
+        later.push_back(std::make_unique<CLaterPart>(path, size / count * i, end, scan, later, i, stop));
     }
+    for (size_t i = 1; i < later.size(); ++i)
+        later[i]->Start();
 
-    CFilePart::Fed fed = CFilePart::Fed::Reached;
-    bool joined = false;
-    if (second) {
-        fed = first.FeedUntil(size / 2, scan);
-        const int64_t start = fed == CFilePart::Fed::Reached ? second->AwaitStart() : kNoStart;
-        if (start != kNoStart) {
-            fed = first.FeedUntil(uint64_t(start), scan);
-            // Ended exactly where the second thread's first frame begins, nothing pending.
-            if (fed == CFilePart::Fed::Reached && first.Scanner().PendingSize() == 0) {
-                helper.join();
-                joined = second->Complete();
-                if (joined) {
-                    scan.TakePart(*second->Writer());
-                    second->FillRoomGained(scan);
-                    scan.Flush();
-                }
-            }
+    // The frames of the parts that join up, one after the other, until one does not: the scan goes on
+    // alone from where that one ended.
+    CFilePart* current = &first;
+    size_t currentPart = 0;
+    FrameScanStats counts;
+    uint64_t bytesRead = 0;
+    bool roomGained = false;
+    if (count > 1 && first.FeedUntil(size / count, scan) == CFilePart::Fed::Reached) {
+        const NextStart next = AwaitNextStart(later, 1);
+        std::optional<size_t> joinsUpWith;
+        if (next.offset != kNoStart) {
+            first.FeedUntil(uint64_t(next.offset), scan);
+            if (first.EndedExactlyAt(uint64_t(next.offset)))
+                joinsUpWith = next.part;
         }
-        if (helper.joinable()) {
-            second->Abort();
-            helper.join();
+        while (joinsUpWith) {
+            CLaterPart& part = *later[*joinsUpWith];
+            part.Join();
+            counts = counts + current->Stats();
+            bytesRead += current->BytesRead();
+            scan.TakePart(*part.Writer());
+            current = &part.File();
+            currentPart = *joinsUpWith;
+            // A part that filled the slice with frames stored higher than they belong may leave room.
+            roomGained = part.Writer()->Full() && !scan.Full();
+            joinsUpWith = part.JoinsUpWith();
         }
     }
-    FrameScanStats counts = first.Scanner().Stats();
-    result.bytesRead = first.Position();
-    if (joined) {
-        counts = counts + second->Stats();
-        result.bytesRead += second->BytesRead();
-        result.readError = second->ReadError();
-    } else {
-        if (fed == CFilePart::Fed::Reached)
-            first.FeedUntil(UINT64_MAX, scan);
-        scan.Flush();
-        counts = first.Scanner().Stats();
-        result.bytesRead = first.Position();
-        result.readError = first.ReadError();
-    }
+    // The part going on is the last taken, and its reading is the scan's now.
+    for (size_t i = 1; i < later.size(); ++i)
+        if (i != currentPart)
+            later[i]->Abort();
+    for (size_t i = 1; i < later.size(); ++i)
+        later[i]->Join();
+    if (current->LastFed() == CFilePart::Fed::Reached || roomGained)
+        current->FeedUntil(UINT64_MAX, scan);
+    scan.Flush();
+
+    counts = counts + current->Stats();
+    result.bytesRead = bytesRead + current->BytesRead();
+    result.readError = current->ReadError();
     result.reports = counts.reports;
     if (stats != nullptr)
         *stats = counts;

@@ -144,11 +144,12 @@ bool CNoiseScan::Resize(int sliceLength) {
         // The system clears every page it commits, which for a day's slice takes a few tens of
         // milliseconds on one core: the block is committed in parts side by side.
         const size_t part = (bytes / kPrefaultThreads + kHugePage - 1) / kHugePage * kHugePage;
+        m_endPrefault.store(false, std::memory_order_relaxed);
         for (size_t i = 0; i < kPrefaultThreads && i * part < bytes; ++i) {
             char* block = reinterpret_cast<char*>(m_data.get()) + i * part;
             const size_t length = std::min(part, bytes - i * part);
             try {
-                m_prefault[i] = std::thread([block, length] { PrefaultPages(block, length); });
+                m_prefault[i] = std::thread([this, block, length] { PrefaultPages(block, length, &m_endPrefault); });
             } catch (const std::system_error&) {
             }
         }

@@ -60,6 +60,10 @@ public:
     // No run may be going on. A changed length frees the arrays and allocates new ones holding no
     // frames; false when the memory cannot be had (the length is then 0). 0 frees everything.
     bool Resize(int sliceLength);
+    // Any thread: the committing of new arrays' memory (see Resize) stops soon. A run that is about
+    // to write the arrays calls it first: what it maps meanwhile (a thread's stack, a buffer) would
+    // otherwise wait for the committing, and its own stores commit the rest as they go.
+    void EndPrefault() { m_endPrefault.store(true, std::memory_order_relaxed); }
     int SliceLength() const { return m_length; }
     // Used by the frames that follow; set before a run.
     void SetThresholds(const NoiseScanThresholds& thresholds) { m_thresholds = thresholds; }
@@ -84,9 +88,10 @@ public:
     // Writer: no room for another frame.
     bool Full() const { return m_main.accepted >= m_length; }
 
-    // A load's second writer, on a thread of its own: stores frames from index first on while the
-    // writer stores those below (it publishes nothing). first must lie at or above every frame the
-    // writer stores meanwhile; the writer takes the frames over with TakePart once it has ended.
+    // A load's further writer, on a thread of its own: stores frames from index first on while the
+    // writer and other part writers store others (it publishes nothing). Its frames must lie above
+    // every frame the others store meanwhile; the writer takes them over with TakePart once it has
+    // ended.
     class CPartWriter : public IRadarReportListener {
     public:
         CPartWriter(CNoiseScan& scan, int first);
@@ -146,6 +151,7 @@ private:
     // the user chooses a file, so that a first load does not spend its time in page faults.
     static constexpr size_t kPrefaultThreads = 4;
     std::thread m_prefault[kPrefaultThreads];
+    std::atomic<bool> m_endPrefault{false};
     void JoinPrefault();
     bool m_publishEachFrame = true;
     bool m_alignedSeries = false;  // every array starts on a cache line

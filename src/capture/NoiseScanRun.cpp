@@ -18,6 +18,7 @@ bool CNoiseScanRun::Start(const NoiseScanRunRequest& request, INoiseScanRunSink*
         m_modeFailure.reset();
     }
     m_stopRequested = false;
+    m_scan.EndPrefault();
     return m_thread.StartThread("ReadData", this, 0, 0, 0x400000, 0);
 }
 

@@ -112,9 +112,10 @@ TEST(CaptureReader, MissingFileAndStopRequest) {
 }
 
 TEST(CaptureReader, ALoadIntoTheScanEqualsOneScanFromTheStartWhateverLiesAtTheMiddle) {
-    // Files large enough to be read by two threads; what lies near the middle decides whether the
-    // second thread's frames can be taken. Each must leave the same arrays and counts as the plain
-    // reader does.
+    // Files large enough to be read in parts side by side; what lies near where a part begins
+    // decides whether its frames can be taken after the part before. Each must leave the same
+    // arrays and counts as the plain reader does, read in two parts, in four (one beginning at the
+    // middle) and in seven.
     constexpr int kFrames = 62000;  // 8.7 MB
     int next = 0;
     const auto frames = [&next](Bytes& s, int count) {
@@ -177,33 +178,66 @@ TEST(CaptureReader, ALoadIntoTheScanEqualsOneScanFromTheStartWhateverLiesAtTheMi
              frames(s, kFrames);
              return s;
          }, kFrames - 1000},
+        {"noise all over where the second of four parts would find its first frame", [&] {
+             // 600,000 bytes from 2.1 MB on hold the first quarter's end (of 9.3 MB) and the
+             // 262,144 bytes after it: the part before reads on to the third part's first frame.
+             Bytes s;
+             frames(s, 15000);
+             AppendNoise(s, 600000, rng);
+             frames(s, kFrames - 15000);
+             return s;
+         }, kFrames + 5},
     };
     QTemporaryDir dir;
     const std::string path = dir.filePath("RadarData_split.dat").toStdString();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WriteFileBytes(path, c.build());
-        CNoiseScan plain, split;
-        ASSERT_TRUE(plain.Resize(c.sliceLength));
-        ASSERT_TRUE(split.Resize(c.sliceLength));
-        plain.SetPublishEachFrame(false);
-        CCaptureFileReader reader;
-        const CaptureLoadResult expected = reader.Load(path, plain, uint64_t(c.sliceLength));
-        plain.Flush();
-        split.SetPublishEachFrame(false);
-        FrameScanStats stats;
-        const CaptureLoadResult result = LoadCaptureIntoScan(path, split, nullptr, &stats);
+        for (const unsigned parts : {2u, 4u, 7u}) {
+            SCOPED_TRACE(parts);
+            CNoiseScan plain, split;
+            ASSERT_TRUE(plain.Resize(c.sliceLength));
+            ASSERT_TRUE(split.Resize(c.sliceLength));
+            plain.SetPublishEachFrame(false);
+            CCaptureFileReader reader;
+            const CaptureLoadResult expected = reader.Load(path, plain, uint64_t(c.sliceLength));
+            plain.Flush();
+            split.SetPublishEachFrame(false);
+            FrameScanStats stats;
+            const CaptureLoadResult result = LoadCaptureIntoScan(path, split, nullptr, &stats, parts);
 
-        EXPECT_TRUE(result.opened);
-        EXPECT_EQ(result.reports, expected.reports);
-        EXPECT_EQ(stats.reports, reader.Stats().reports);
-        EXPECT_EQ(stats.otherFrames, reader.Stats().otherFrames);
-        EXPECT_EQ(stats.badTailers, reader.Stats().badTailers);
-        EXPECT_EQ(stats.skippedBytes, reader.Stats().skippedBytes);
-        ASSERT_EQ(split.FrameCount(), plain.FrameCount());
-        int differing = 0;
-        for (int s = 0; s < CNoiseScan::kSeriesCount; ++s)
-            differing += std::memcmp(split.SeriesData(s), plain.SeriesData(s), sizeof(double) * plain.FrameCount()) != 0;
-        EXPECT_EQ(differing, 0);
+            EXPECT_TRUE(result.opened);
+            EXPECT_EQ(result.reports, expected.reports);
+            EXPECT_EQ(stats.reports, reader.Stats().reports);
+            EXPECT_EQ(stats.otherFrames, reader.Stats().otherFrames);
+            EXPECT_EQ(stats.badTailers, reader.Stats().badTailers);
+            EXPECT_EQ(stats.skippedBytes, reader.Stats().skippedBytes);
+            ASSERT_EQ(split.FrameCount(), plain.FrameCount());
+            int differing = 0;
+            for (int s = 0; s < CNoiseScan::kSeriesCount; ++s)
+                differing += std::memcmp(split.SeriesData(s), plain.SeriesData(s), sizeof(double) * plain.FrameCount()) != 0;
+            EXPECT_EQ(differing, 0);
+            if (plain.FrameCount() < c.sliceLength) {  // else each reading ends where its block did
+                EXPECT_EQ(result.bytesRead, expected.bytesRead);
+            }
+        }
     }
+}
+
+TEST(CaptureReader, ALoadInPartsStoppedBeforeItBeginsLoadsNothingAndReturns) {
+    Bytes s;
+    for (int i = 0; i < 40000; ++i) AppendReportFrame(s, 1, uint16_t(i % 3000));
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("RadarData_stopped.dat").toStdString();
+    WriteFileBytes(path, s);
+    CNoiseScan scan;
+    ASSERT_TRUE(scan.Resize(40000));
+    scan.SetPublishEachFrame(false);
+    std::atomic<bool> stop{true};
+    FrameScanStats stats;
+    const CaptureLoadResult result = LoadCaptureIntoScan(path, scan, &stop, &stats, 4);
+    EXPECT_TRUE(result.opened);
+    EXPECT_EQ(result.reports, 0u);
+    EXPECT_EQ(result.bytesRead, 0u);
+    EXPECT_EQ(scan.FrameCount(), 0);
 }
