@@ -9,10 +9,12 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QWheelEvent>
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "ChartImageExport.h"
@@ -129,6 +131,49 @@ TEST_F(HeatMapTest, FollowsTheChartsZoomAndDragAndNavigatesThemItself) {
 
     SendMouse(map, QEvent::MouseButtonDblClick, cells.center());
     EXPECT_EQ(p.Window(), (TimeWindow{0, 140}));
+}
+
+// The heat map as its window shows it after the page's next update.
+QImage OnScreen(CHeatMapWnd* map) {
+    QWidget* window = map->window();
+    QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
+    const QImage shot = window->screen()->grabWindow(window->winId()).toImage();
+    const double ratio = map->devicePixelRatioF();
+    return shot.copy(QRect(map->mapTo(window, QPoint(0, 0)) * ratio, map->size() * ratio));
+}
+
+// A changed window or kind has its picture made on a worker thread while the page paints its
+// charts; the window then shows the same pixels as a paint in place, texts and colour scale too.
+TEST_F(HeatMapTest, APictureMadeAheadShowsWhatAPaintInPlaceShows) {
+    CTestPage& p = LoadScene();
+    CWaveWnd* motion = p.Chart(CDataProcessDlg::IDC_MOTION_CHART);
+    const WaveRect plot = motion->GetPlotRect();
+    const QRect cells = map->PlotRect();
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"zoomed on a chart", [&] { SendWheel(motion, {(plot.left + plot.right) / 2, (plot.top + plot.bottom) / 2}); }},
+        {"dragged on the map",
+         [&] {
+             SendMouse(map, QEvent::MouseButtonPress, cells.center());
+             SendMouse(map, QEvent::MouseMove, cells.center() - QPoint(cells.width() / 7, 0));
+             SendMouse(map, QEvent::MouseButtonRelease, cells.center() - QPoint(cells.width() / 7, 0));
+         }},
+        {"motionless kind",
+         [&] { qobject_cast<QComboBox*>(p.Control(CDataProcessDlg::IDC_HEAT_MAP_KIND))->setCurrentIndex(1); }},
+    };
+    for (const auto& [name, change] : changes) {
+        const TimeWindow before = map->View().window;
+        change();
+        const QImage ahead = OnScreen(map);
+        map->SetPaintAhead(false);
+        map->update();
+        const QImage inPlace = OnScreen(map);
+        map->SetPaintAhead(true);
+        EXPECT_FALSE(ahead.isNull()) << name;
+        EXPECT_TRUE(ahead == inPlace) << name;
+        if (std::string(name) != "motionless kind") {
+            EXPECT_NE(map->View().window, before) << name;
+        }
+    }
 }
 
 TEST_F(HeatMapTest, TooltipAndAssistiveTextNameTimeGateRangeAndDb) {

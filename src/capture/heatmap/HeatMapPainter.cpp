@@ -81,7 +81,9 @@ void PaintCells(QPainter& painter, const QRect& plot, const ColumnMaxima& column
     painter.fillRect(plot, kPlotBackground);
     const int width = plot.width();
     if (width <= 0 || plot.height() <= 0 || view.window.Count() <= 0) return;
-    QImage cells(width, kRadarGateCount, QImage::Format_ARGB32);
+    // Premultiplied, the form the painter blends from, so that it converts nothing: every cell is
+    // opaque or transparent, which both forms hold alike.
+    QImage cells(width, kRadarGateCount, QImage::Format_ARGB32_Premultiplied);
     cells.fill(Qt::transparent);
     const std::vector<FrameSpan>& spans = columns.spans;
     // Rows coloured side by side; each thread writes rows of its own, found before they start.
@@ -170,12 +172,16 @@ void PaintAxes(QPainter& painter, QSize size, const HeatMapLayout& layout, const
                      LoadStringById(kTextRangeAxis));
 }
 
-void PaintColorBar(QPainter& painter, const HeatMapLayout& layout, const HeatMapView& view) {
-    const QRect& bar = layout.colorBar;
-    if (bar.height() <= 0) return;
+void PaintColorScale(QPainter& painter, const QRect& bar) {
     QLinearGradient gradient(bar.bottomLeft(), bar.topLeft());
     for (int i = 0; i <= 16; ++i) gradient.setColorAt(i / 16.0, QColor::fromRgb(HeatMapColor(i / 16.0)));
     painter.fillRect(bar, gradient);
+}
+
+void PaintColorBar(QPainter& painter, const HeatMapLayout& layout, const HeatMapView& view) {
+    const QRect& bar = layout.colorBar;
+    if (bar.height() <= 0) return;
+    PaintColorScale(painter, bar);
     painter.setPen(Qt::white);
     painter.setFont(LabelFont(view.scale, 8));
     const int gap = Scaled(3, view.scale);
@@ -223,6 +229,11 @@ void PaintHeatMap(QPainter& painter, QSize size, const IFrameSeriesSummary& summ
     PaintRangeLine(painter, layout.plot, columns, view);
     PaintAxes(painter, size, layout, view);
     PaintColorBar(painter, layout, view);
+}
+
+void PaintHeatMapColorScale(QPainter& painter, QSize size, const HeatMapView& view) {
+    const QRect bar = LayoutHeatMap(size, view.scale).colorBar;
+    if (bar.height() > 0) PaintColorScale(painter, bar);
 }
 
 QImage RenderHeatMap(QSize size, double ratio, const IFrameSeriesSummary& summary, const HeatMapView& view) {

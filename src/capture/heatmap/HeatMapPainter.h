@@ -37,6 +37,10 @@ FrameSpan ColumnFrames(const TimeWindow& window, int column, int width, bool mir
 int RowGate(int row, int height);
 
 void PaintHeatMap(QPainter& painter, QSize size, const IFrameSeriesSummary& summary, const HeatMapView& view);
+// The colour scale's gradient as PaintHeatMap paints it. Its pixels shift by a step here and there
+// with where on the device it lands, so a picture painted elsewhere and set down whole pixels
+// away has it painted again in place; the rest of the picture lands unchanged.
+void PaintHeatMapColorScale(QPainter& painter, QSize size, const HeatMapView& view);
 // A picture of the given size (device-independent pixels) at pixel ratio ratio.
 QImage RenderHeatMap(QSize size, double ratio, const IFrameSeriesSummary& summary, const HeatMapView& view);
 

@@ -4,9 +4,12 @@
 #include <QAccessibleWidget>
 #include <QContextMenuEvent>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPixmap>
 #include <QToolTip>
 
+#include <cmath>
 #include <mutex>
 
 #include "ChartImageExport.h"
@@ -53,9 +56,11 @@ CHeatMapWnd::CHeatMapWnd(QWidget* parent) : QWidget(parent) {
     setMinimumSize(160, 120);
 }
 
+CHeatMapWnd::~CHeatMapWnd() { m_ahead.Settle(); }
+
 void CHeatMapWnd::SetView(const HeatMapView& view) {
     m_view = view;
-    update();
+    Changed();
     if (m_tooltipPoint.x() >= 0)
         ShowTooltip(m_tooltipPoint);
 }
@@ -69,14 +74,67 @@ void CHeatMapWnd::RequestRepaint() {
         this,
         [this] {
             m_repaintPending = false;
-            update();
+            Changed();
         },
         Qt::QueuedConnection);
 }
 
 void CHeatMapWnd::SetSummary(const IFrameSeriesSummary* summary) {
+    m_ahead.Settle();
     m_summary = summary;
+    Changed();
+}
+
+void CHeatMapWnd::SetPaintAhead(bool on) {
+    m_paintAhead = on;
+    if (!on)
+        m_ahead.Settle();
+}
+
+void CHeatMapWnd::Changed() {
     update();
+    ++m_changes;
+    if (!m_paintAhead || !m_summary || !isVisible() || width() <= 0 || height() <= 0)
+        return;
+    // Made as a paint of the widget would make it: at its pixel ratio, with fonts at its dots per inch.
+    const QSize size = this->size();
+    const double ratio = devicePixelRatioF();
+    const int dpmX = qRound(logicalDpiX() / 0.0254), dpmY = qRound(logicalDpiY() / 0.0254);
+    m_ahead.Request(m_changes, [size, ratio, dpmX, dpmY, summary = m_summary, view = m_view] {
+        QImage picture(size * ratio, QImage::Format_RGB32);
+        if (picture.isNull())
+            return picture;
+        picture.setDevicePixelRatio(ratio);
+        picture.setDotsPerMeterX(dpmX);
+        picture.setDotsPerMeterY(dpmY);
+        QPainter painter(&picture);
+        PaintHeatMap(painter, size, *summary, view);
+        return picture;
+    });
+}
+
+QImage CHeatMapWnd::PictureFor(const QPainter& painter) {
+    if (!m_paintAhead)
+        return {};
+    // Set down unchanged only onto pixels of the same kind at the same scale, whole pixels away.
+    const QPaintEngine* engine = painter.paintEngine();
+    const QPaintDevice* device = engine != nullptr ? engine->paintDevice() : nullptr;
+    if (device == nullptr || engine->type() != QPaintEngine::Raster)
+        return {};
+    const bool sameKind =
+        device->devType() == QInternal::Image
+            ? static_cast<const QImage*>(device)->format() == QImage::Format_RGB32
+            : device->devType() == QInternal::Pixmap && device->depth() == 32 &&
+                  !static_cast<const QPixmap*>(device)->hasAlphaChannel();
+    const double ratio = devicePixelRatioF();
+    const QTransform t = painter.deviceTransform();
+    if (!sameKind || t.type() > QTransform::TxScale || t.m11() != ratio || t.m22() != ratio ||
+        t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()))
+        return {};
+    QImage picture = m_ahead.Take(m_changes);
+    if (picture.size() != size() * ratio || picture.devicePixelRatio() != ratio)
+        return {};
+    return picture;
 }
 
 const IFrameSeriesSummary& CHeatMapWnd::Summary() const {
@@ -88,7 +146,12 @@ QString CHeatMapWnd::SummaryText() { return HeatMapSummaryText(Summary(), m_view
 
 void CHeatMapWnd::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    PaintHeatMap(painter, size(), Summary(), m_view);
+    const QImage picture = PictureFor(painter);
+    if (!picture.isNull()) {
+        painter.drawImage(QPointF(0, 0), picture);
+        PaintHeatMapColorScale(painter, size(), m_view);
+    } else
+        PaintHeatMap(painter, size(), Summary(), m_view);
 }
 
 void CHeatMapWnd::ShowTooltip(QPoint point) {
