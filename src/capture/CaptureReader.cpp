@@ -25,11 +25,6 @@ private:
     uint64_t m_count = 0;
 };
 
-// The file is read this much at a time, so that a system call is not paid per 4096 bytes, and each
-// read goes to the scanner whole: the scanner works on a stream and cuts out the same frames from
-// reads of any size (a frame split between two reads is decoded once both halves are in), and it
-// tests the stop flag before every step, so nothing is gained by handing it 4096 bytes at a time.
-constexpr size_t kReadAhead = 64 * kCaptureReadChunk;
 }  // namespace
 
 CaptureLoadResult CCaptureFileReader::Load(const std::string& path, IRadarReportListener& listener,
@@ -48,9 +43,9 @@ CaptureLoadResult CCaptureFileReader::Load(const std::string& path, IRadarReport
     IRadarReportListener& target = maxReports == 0 ? listener : limited;
     const uint64_t reportsBefore = m_scanner.Stats().reports;
     const auto stopRequested = [this] { return m_stop != nullptr && m_stop->load(std::memory_order_relaxed); };
-    const std::unique_ptr<uint8_t[]> buffer(new uint8_t[kReadAhead]);
+    const std::unique_ptr<uint8_t[]> buffer(new uint8_t[kCaptureReadBlock]);
     while (!stopRequested()) {
-        const size_t got = std::fread(buffer.get(), 1, kReadAhead, file);
+        const size_t got = std::fread(buffer.get(), 1, kCaptureReadBlock, file);
         if (got == 0) {
             result.readError = std::ferror(file) != 0;
             break;

@@ -1,5 +1,5 @@
 #pragma once
-// Loads a capture file: runs it through the frame scanner, read in blocks of 64 x 4096 bytes.
+// Loads a capture file: runs it through the frame scanner, read in blocks of kCaptureReadBlock bytes.
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -7,6 +7,11 @@
 #include "FrameScanner.h"
 
 inline constexpr size_t kCaptureReadChunk = 4096;
+// What CCaptureFileReader reads per call: a system call is not paid per 4096 bytes, and each read
+// goes to the scanner whole (it cuts the same frames out of reads of any size and tests the stop
+// flag before every step). 1 MiB costs less per byte than 256 KiB (a quarter of the calls) and
+// still fits a core's second-level cache, where the scan finds what the read has just written.
+inline constexpr size_t kCaptureReadBlock = 256 * kCaptureReadChunk;
 
 struct CaptureLoadResult {
     bool opened = false;

@@ -46,11 +46,16 @@ inline void ConvertEight(const uint8_t* bytes, double* db, __mmask8 lanes, const
                                 : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
     // Energies of 1 and below are taken as 1 and their result set to exactly 0.
     const __mmask8 aboveOne = _mm256_cmpgt_epi32_mask(raw, _mm256_set1_epi32(1));
-    const __m512d x = _mm512_mask_cvtepi32_pd(c(1.0), aboveOne, raw);
+    const __m512d x = _mm512_cvtepi32_pd(_mm256_max_epi32(raw, _mm256_set1_epi32(1)));
     const __m512d k = _mm512_getexp_pd(x);
-    const __m512d m = _mm512_getmant_pd(x, _MM_MANT_NORM_1_2, _MM_MANT_SIGN_src);
+    // x is a positive whole number, so m is its mantissa under the exponent of 1.0, taken bitwise
+    // (one integer step, and j need not wait for it).
+    const __m512i bits = _mm512_castpd_si512(x);
+    constexpr int kMantissaOrOne = 0xEA;  // (bits & mask) | one
+    const __m512d m = _mm512_castsi512_pd(_mm512_ternarylogic_epi64(
+        bits, _mm512_set1_epi64(0x000FFFFFFFFFFFFFLL), _mm512_set1_epi64(0x3FF0000000000000LL), kMantissaOrOne));
     // The permutes read only the low four bits of each index: the top four of the mantissa.
-    const __m512i j = _mm512_srli_epi64(_mm512_castpd_si512(m), 48);
+    const __m512i j = _mm512_srli_epi64(bits, 48);
     const __m512d r = _mm512_fmsub_pd(m, _mm512_permutex2var_pd(table[0], j, table[1]), c(1.0));
     const __m512d centre = _mm512_permutex2var_pd(table[2], j, table[3]);
 
@@ -76,6 +81,13 @@ void ConvertLeEnergiesAvx512(const uint8_t* bytes, double* db, size_t count) {
     const __m512d table[4] = {_mm512_load_pd(kInverse), _mm512_load_pd(kInverse + 8), _mm512_load_pd(kCentreDb),
                               _mm512_load_pd(kCentreDb + 8)};
     size_t i = 0;
+    // A report's 32 values in one step of four independent blocks, so that their chains overlap.
+    for (; i + 32 <= count; i += 32) {
+        ConvertEight<false>(bytes + 4 * i, db + i, 0xFF, table);
+        ConvertEight<false>(bytes + 4 * i + 32, db + i + 8, 0xFF, table);
+        ConvertEight<false>(bytes + 4 * i + 64, db + i + 16, 0xFF, table);
+        ConvertEight<false>(bytes + 4 * i + 96, db + i + 24, 0xFF, table);
+    }
     for (; i + 8 <= count; i += 8) ConvertEight<false>(bytes + 4 * i, db + i, 0xFF, table);
     if (i < count) ConvertEight<true>(bytes + 4 * i, db + i, static_cast<__mmask8>((1u << (count - i)) - 1), table);
 }

@@ -111,6 +111,93 @@ TEST(CaptureReader, MissingFileAndStopRequest) {
     EXPECT_EQ(result.bytesRead, 0u);
 }
 
+TEST(CaptureReader, ReadsEndingInsideFramesGiveWhatOneScanOfTheWholeFileGives) {
+    // The file is read kCaptureReadBlock bytes at a time; the leading noise moves the read
+    // boundaries to another place in the frames (inside the header, the payload, right after a
+    // tailer). The reports and counts must be those of one scan over the whole file, and a limit or
+    // a stop must end the load at exactly that report.
+    constexpr size_t kBlock = kCaptureReadBlock;
+    constexpr size_t kReportsInOneRead = kBlock / kReportFrameSize;
+    // Noise that puts the read boundaries offsetInFrame bytes into a frame.
+    const auto noiseFor = [](size_t offsetInFrame) {
+        return (kBlock + kReportFrameSize - offsetInFrame) % kReportFrameSize;
+    };
+    struct Case {
+        const char* name;
+        size_t leadingNoise;
+        size_t size;  // the file is cut here
+        bool damagedAcrossFirstBoundary;
+        uint64_t limit;
+        size_t stopAt;  // the listener sets the stop flag at this report (0: never)
+    };
+    const Case cases[] = {
+        {"exactly one read, the last frame cut", noiseFor(70), kBlock, false, 0, 0},
+        {"boundaries inside payloads", noiseFor(60), 3 * kBlock + 5000, false, 0, 0},
+        {"boundaries inside headers", noiseFor(4), 3 * kBlock + 5000, false, 0, 0},
+        {"boundaries right after tailers", noiseFor(0), 3 * kBlock + 5000, false, 0, 0},
+        {"a damaged frame across a boundary", noiseFor(30), 2 * kBlock + 700, true, 0, 0},
+        {"a report limit in the second read", noiseFor(60), 3 * kBlock, false, kReportsInOneRead + 10, 0},
+        {"stopped in the second read", noiseFor(60), 3 * kBlock, false, 0, kReportsInOneRead + 3},
+    };
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("RadarData_blocks.dat").toStdString();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes s;
+        std::mt19937 rng(5);
+        AppendNoise(s, c.leadingNoise, rng);
+        for (int i = 0; s.size() < c.size; ++i) {
+            if (c.damagedAcrossFirstBoundary && s.size() < kBlock && s.size() + kReportFrameSize > kBlock) {
+                AppendFrame(s, kReportPayloadLength, false);
+            } else {
+                AppendReportFrame(s, MakeReport(1, uint16_t(i % 60000), 2 + i));
+            }
+        }
+        s.resize(c.size);
+        WriteFileBytes(path, s);
+
+        CFrameScanner whole;
+        CRecordingListener expected;
+        whole.Feed(s.data(), s.size(), expected);
+
+        std::atomic<bool> stop{false};
+        CCaptureFileReader reader(&stop);
+        CRecordingListener recorded;
+        CRadarReportFunction listener([&](const RadarReport& r) {
+            recorded.OnRadarReport(r);
+            if (recorded.seen.size() == c.stopAt) stop = true;
+            return true;
+        });
+        const CaptureLoadResult result = reader.Load(path, listener, c.limit);
+        const size_t wanted = c.limit ? c.limit : c.stopAt ? c.stopAt : expected.seen.size();
+        ASSERT_LT(wanted, expected.seen.size() + 1);
+        EXPECT_TRUE(result.opened);
+        EXPECT_FALSE(result.readError);
+        EXPECT_EQ(result.reports, wanted);
+        EXPECT_TRUE(recorded.seen == std::vector<SeenReport>(expected.seen.begin(), expected.seen.begin() + wanted));
+        if (wanted == expected.seen.size()) {
+            EXPECT_EQ(std::memcmp(recorded.last.motionDb, expected.last.motionDb, 2 * sizeof expected.last.motionDb), 0);
+            EXPECT_EQ(result.bytesRead, s.size());
+            EXPECT_EQ(reader.Stats().badTailers, whole.Stats().badTailers);
+            EXPECT_EQ(reader.Stats().otherFrames, whole.Stats().otherFrames);
+            EXPECT_EQ(reader.Stats().skippedBytes, whole.Stats().skippedBytes);
+        } else {
+            EXPECT_LT(result.bytesRead, s.size());  // ended there, not at the end of the file
+        }
+    }
+}
+
+TEST(CaptureReader, AFailingReadIsReported) {
+    // Reading this process's memory file at offset 0 fails (nothing is mapped there), though it
+    // opens as a regular file.
+    CCaptureFileReader reader;
+    CRecordingListener listener;
+    const CaptureLoadResult result = reader.Load("/proc/self/mem", listener);
+    EXPECT_TRUE(result.opened) << result.openError;
+    EXPECT_TRUE(result.readError);
+    EXPECT_EQ(result.reports, 0u);
+}
+
 TEST(CaptureReader, ALoadIntoTheScanEqualsOneScanFromTheStartWhateverLiesAtTheMiddle) {
     // Files large enough to be read in parts side by side; what lies near where a part begins
     // decides whether its frames can be taken after the part before. Each must leave the same

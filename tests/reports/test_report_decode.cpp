@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <random>
+#include <string>
 
 #include "EnergyDb.h"
 #include "frame_test_util.h"
@@ -68,6 +71,24 @@ TEST(ReportDecode, EnergiesToDbAgreesWithLibraryLogarithm) {
         }
         EXPECT_EQ(off, 0u);
     }
+}
+
+TEST(ReportDecode, WidestConversionKeepsItsExactResults) {
+    // A faster form of the AVX-512 conversion must give the same bits as the one whose results were
+    // saved here (an FNV-1a hash of them): every value below 70000 and 200001 spread over the range.
+    const auto kernels = AvailableEnergyDbKernels();
+    const auto widest = std::find_if(kernels.begin(), kernels.end(),
+                                     [](const EnergyDbKernel& k) { return std::string(k.name) == "avx512"; });
+    if (widest == kernels.end()) GTEST_SKIP() << "no AVX-512 on this processor";
+    std::vector<int32_t> energies;
+    for (int32_t v = 2; v < 70000; ++v) energies.push_back(v);
+    std::mt19937 rng(7);
+    for (int i = 0; i < 200001; ++i) energies.push_back(static_cast<int32_t>(rng() >> 1));
+    std::vector<double> db(energies.size());
+    widest->convert(energies.data(), db.data(), energies.size());
+    uint64_t hash = 14695981039346656037ULL;
+    for (double d : db) hash = (hash ^ std::bit_cast<uint64_t>(d)) * 1099511628211ULL;
+    EXPECT_EQ(hash, 0x3e9347dfffb1c31dULL);
 }
 
 TEST(ReportDecode, FieldsAreLittleEndianAtTheirOffsets) {
