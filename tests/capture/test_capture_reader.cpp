@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <random>
 
@@ -190,6 +191,7 @@ TEST(CaptureReader, ReadsEndingInsideFramesGiveWhatOneScanOfTheWholeFileGives) {
 TEST(CaptureReader, AFailingReadIsReported) {
     // Reading this process's memory file at offset 0 fails (nothing is mapped there), though it
     // opens as a regular file.
+    if (!std::filesystem::exists("/proc/self/mem")) GTEST_SKIP() << "no memory file for processes here";
     CCaptureFileReader reader;
     CRecordingListener listener;
     const CaptureLoadResult result = reader.Load("/proc/self/mem", listener);
