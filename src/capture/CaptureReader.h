@@ -25,12 +25,12 @@ class CNoiseScan;
 
 // What CCaptureFileReader::Load(path, scan, scan.SliceLength()) and scan.Flush() do: the same
 // frames in the arrays, published, and the same counts in *stats, with one difference: a large
-// file is read in parts side by side, one thread each, every later part from its first report
-// frame on into the frames where the part before it will end. The frames of two parts join when
-// the earlier part's scan ends exactly where the later one's began (then each frame was cut out
-// just as one scan from the start would have); otherwise the scan goes on alone from there. parts
-// is how many (0: as many as the processor's cores and the file's size make worth it). The writer
-// side of scan (see CNoiseScan) is the calling thread.
+// file is cut into parts that a few threads scan side by side, every part but the first from its
+// first report frame on, into the frames where the part before it will end. The frames of two
+// parts join when the earlier part's scan ends exactly where the later one's began (then each
+// frame was cut out just as one scan from the start would have); otherwise the scan goes on alone
+// from there. parts is how many (0: as many as the processor's cores and the file's size make
+// worth it). The writer side of scan (see CNoiseScan) is the calling thread.
 CaptureLoadResult LoadCaptureIntoScan(const std::string& path, CNoiseScan& scan, const std::atomic<bool>* stop,
                                       FrameScanStats* stats, unsigned parts = 0);
 

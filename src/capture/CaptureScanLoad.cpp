@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdio>
+#include <latch>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -13,16 +14,19 @@
 
 namespace {
 
-// Each part reads through a buffer of its own; a small one keeps a dozen of them from adding to
+// Each thread reads through a buffer of its own; a small one keeps a dozen of them from adding to
 // the memory a load needs.
-constexpr size_t kReadBytes = 8 * kCaptureReadChunk;
-// A part smaller than this would not pay for its thread's start.
-constexpr uint64_t kMinPartBytes = 4u << 20;
-// More parts gain little once the memory, not the decoding, sets the pace.
-constexpr unsigned kMaxParts = 12;
-// A later part's first frame must begin within this many bytes of the part's start.
+constexpr size_t kReadBytes = 6 * kCaptureReadChunk;
+// A chunk's first frame must begin within this many bytes of its nominal start.
 constexpr uint64_t kStartSearchBytes = 64 * kCaptureReadChunk;
-static_assert(kStartSearchBytes < kMinPartBytes);
+// A chunk smaller than this costs more in its start search and hand-over than it gains.
+constexpr uint64_t kMinChunkBytes = 1u << 20;
+static_assert(kStartSearchBytes < kMinChunkBytes);
+// More threads gain little once the memory, not the decoding, sets the pace.
+constexpr unsigned kMaxThreads = 12;
+// Several chunks per thread, taken in turn: a thread held up (by the system, by page faults) then
+// delays the load by a small chunk, not by a whole share of the file.
+constexpr unsigned kChunksPerThread = 4;
 constexpr int64_t kStartPending = -2, kNoStart = -1;
 
 FrameScanStats operator+(const FrameScanStats& a, const FrameScanStats& b) {
@@ -30,203 +34,259 @@ FrameScanStats operator+(const FrameScanStats& a, const FrameScanStats& b) {
             a.skippedBytes + b.skippedBytes};
 }
 
-// One thread's reading: the file from a position on, in blocks, through a scanner of its own.
-class CFilePart {
+// One thread's handle on the file, moved from chunk to chunk.
+class CFileReader {
+public:
+    explicit CFileReader(std::FILE* file) : m_file(file), m_buffer(new uint8_t[kReadBytes]) {
+        quenta_platform::AdviseSequentialReading(file);
+    }
+    ~CFileReader() { std::fclose(m_file); }
+    CFileReader(const CFileReader&) = delete;
+    CFileReader& operator=(const CFileReader&) = delete;
+
+    // Up to limit bytes (at most a buffer) from offset on; 0 at the end of the file or when it
+    // cannot be read (then Failed()).
+    size_t ReadAt(uint64_t offset, uint64_t limit) {
+        if (offset != m_position && !quenta_platform::SeekFile(m_file, offset)) {
+            m_failed = true;
+            return 0;
+        }
+        const size_t got = std::fread(m_buffer.get(), 1, size_t(std::min<uint64_t>(kReadBytes, limit)), m_file);
+        m_failed = got == 0 && std::ferror(m_file) != 0;
+        m_position = offset + got;
+        return got;
+    }
+    const uint8_t* Data() const { return m_buffer.get(); }
+    bool Failed() const { return m_failed; }
+
+private:
+    std::FILE* m_file;
+    std::unique_ptr<uint8_t[]> m_buffer;
+    uint64_t m_position = 0;
+    bool m_failed = false;
+};
+
+// A scan over the file from a frame on: its scanner, with what is pending, and how far it read.
+class CScanFrom {
 public:
     enum class Fed { Reached, Ended, EndOfFile };
 
-    CFilePart(std::FILE* file, uint64_t position, const std::atomic<bool>* scannerStop,
-              const std::atomic<bool>* stop)
-        : m_file(file), m_begin(position), m_position(position), m_stop(stop), m_buffer(new uint8_t[kReadBytes]),
-          m_scanner(scannerStop) {}
-    ~CFilePart() { std::fclose(m_file); }
-    CFilePart(const CFilePart&) = delete;
-    CFilePart& operator=(const CFilePart&) = delete;
+    CScanFrom(uint64_t start, const std::atomic<bool>* stop) : m_start(start), m_position(start), m_stop(stop),
+                                                               m_scanner(stop) {}
 
-    // Reads on to offset end (or to the end of the file); Ended when the listener or a stop
-    // flag ended the scan.
-    Fed FeedUntil(uint64_t end, IRadarReportListener& listener) {
-        m_fed = Feed(end, listener);
+    // Reads on to offset end (or to the end of the file); Ended when the listener or the stop flag
+    // ended the scan.
+    Fed FeedUntil(uint64_t end, CFileReader& reader, IRadarReportListener& listener) {
+        m_fed = Feed(end, reader, listener);
         return m_fed;
     }
-
-    // The bytes before offset position are another part's: their count leaves this one's.
-    void SetOwnStart(uint64_t position) { m_leadingBytes = position - m_begin; }
-    uint64_t Position() const { return m_position; }
     Fed LastFed() const { return m_fed; }
-    // Ended right before offset: the frames cut out so far are those a scan from the start cuts
-    // out up to there, provided that scan had nothing pending at this part's start either.
+    // Ended right before offset with nothing pending: the frames cut out are those a scan from
+    // the start cuts out from this scan's start up to offset.
     bool EndedExactlyAt(uint64_t offset) const {
         return m_fed == Fed::Reached && m_position == offset && m_scanner.PendingSize() == 0;
     }
     bool ReadError() const { return m_readError; }
-    // Counts and bytes from its own start on.
-    FrameScanStats Stats() const {
-        FrameScanStats stats = m_scanner.Stats();
-        stats.skippedBytes -= m_leadingBytes;
-        return stats;
-    }
-    uint64_t BytesRead() const { return m_position - m_begin - m_leadingBytes; }
-    const CFrameScanner& Scanner() const { return m_scanner; }
+    const FrameScanStats& Stats() const { return m_scanner.Stats(); }
+    uint64_t BytesRead() const { return m_position - m_start; }
 
 private:
-    Fed Feed(uint64_t end, IRadarReportListener& listener) {
+    Fed Feed(uint64_t end, CFileReader& reader, IRadarReportListener& listener) {
         // What an ended scan left unscanned first.
         if (m_scanner.PendingSize() > 0 && !m_scanner.Feed(nullptr, 0, listener))
             return Fed::Ended;
         while (m_position < end) {
             if (m_stop != nullptr && m_stop->load(std::memory_order_relaxed))
                 return Fed::Ended;
-            const size_t got = std::fread(m_buffer.get(), 1, size_t(std::min<uint64_t>(kReadBytes, end - m_position)),
-                                          m_file);
+            const size_t got = reader.ReadAt(m_position, end - m_position);
             if (got == 0) {
-                m_readError = std::ferror(m_file) != 0;
+                m_readError = reader.Failed();
                 return Fed::EndOfFile;
             }
             m_position += got;
-            if (!m_scanner.Feed(m_buffer.get(), got, listener))
+            if (!m_scanner.Feed(reader.Data(), got, listener))
                 return Fed::Ended;
         }
         return Fed::Reached;
     }
 
-    std::FILE* m_file;
-    const uint64_t m_begin;
+    const uint64_t m_start;
     uint64_t m_position;
     const std::atomic<bool>* m_stop;
-    std::unique_ptr<uint8_t[]> m_buffer;
     CFrameScanner m_scanner;
-    uint64_t m_leadingBytes = 0;
     Fed m_fed = Fed::Reached;
     bool m_readError = false;
 };
 
-class CLaterPart;
-
-struct NextStart {
-    size_t part;
-    int64_t offset;  // or kNoStart
-};
-// Waits for the starts of the parts from `from` on: the first that found one, or none.
-NextStart AwaitNextStart(const std::vector<std::unique_ptr<CLaterPart>>& parts, size_t from);
-
-// Every part but the first, each on a thread of its own: from a nominal offset on, the part's first
-// report frame is where it starts; its frames go to the index that frame would have if every byte
-// before were a report frame, which no scan from the start can pass. It reads on until it ends
-// exactly where the next part that started begins, so that the frames of both join up.
-class CLaterPart final : private IRadarReportListener {
+// The file cut into chunks at nominal offsets, scanned side by side by a few threads. A chunk
+// starts at its first report frame (the first chunk at the file's start) and ends where the next
+// chunk that has a start begins; its frames go to the index its first frame would have if every
+// byte before were a report frame, which no scan from the start can pass. A chunk's frames follow
+// on from the chunk before when that one ended exactly where it starts, with nothing pending;
+// otherwise the scan goes on alone from where that one ended.
+class CChunkedLoad {
 public:
-    CLaterPart(const std::string& path, uint64_t begin, uint64_t end, CNoiseScan& scan,
-               const std::vector<std::unique_ptr<CLaterPart>>& parts, size_t index, const std::atomic<bool>* stop)
-        : m_path(path), m_begin(begin), m_end(end), m_scan(scan), m_parts(parts), m_index(index), m_stop(stop) {}
+    CChunkedLoad(const std::string& path, uint64_t size, CNoiseScan& scan, const std::atomic<bool>* stop,
+                 unsigned chunks)
+        : m_path(path), m_size(size), m_scan(scan), m_base(scan.FrameCount()), m_stop(stop), m_chunks(chunks) {}
 
-    void Start() {
-        try {
-            m_thread = std::thread([this] { Run(); });
-        } catch (const std::system_error&) {
-            PublishStart(kNoStart);
-        }
-    }
-    // The part's start: its first frame's offset, or kNoStart.
-    int64_t AwaitStart() const {
-        m_start.wait(kStartPending, std::memory_order_acquire);
-        return m_start.load(std::memory_order_acquire);
-    }
-    void Abort() { m_abort.store(true, std::memory_order_relaxed); }
-    void Join() {
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-
-    // Once joined. Its frames, when it started.
-    const CNoiseScan::CPartWriter* Writer() const { return m_writer ? &*m_writer : nullptr; }
-    // The part whose frames follow on from this one's, or none.
-    std::optional<size_t> JoinsUpWith() const { return m_joinsUpWith; }
-    CFilePart& File() { return *m_file; }
+    CaptureLoadResult Run(std::FILE* file, unsigned threads, FrameScanStats* stats);
 
 private:
-    void Run() {
-        std::FILE* file = OpenRegularFileForReading(m_path);
-        if (file != nullptr && !quenta_platform::SeekFile(file, m_begin)) {
-            std::fclose(file);
-            file = nullptr;
-        }
-        if (file != nullptr) {
-            quenta_platform::AdviseSequentialReading(file);
-            m_file.emplace(file, m_begin, &m_abort, m_stop);
-            ReadPart();
-            if (m_writer)
-                m_writer->Finish();
-        }
-        PublishStart(kNoStart);  // when no frame was found
-    }
+    struct Chunk {
+        std::atomic<int64_t> start{kStartPending};  // its first frame's offset, or kNoStart
+        std::optional<CScanFrom> scan;
+        CNoiseScan::StoredPart frames;
+        size_t next = 0;  // the chunk it ends at (the chunk count: the end of the file)
+    };
 
-    void ReadPart() {
-        CFilePart& part = *m_file;
-        if (part.FeedUntil(m_begin + kStartSearchBytes, *this) != CFilePart::Fed::Reached || !m_writer)
-            return;
-        if (part.FeedUntil(m_end, *this) != CFilePart::Fed::Reached)
-            return;
-        const NextStart next = AwaitNextStart(m_parts, m_index + 1);
-        if (next.offset == kNoStart) {
-            part.FeedUntil(UINT64_MAX, *this);
-            return;
-        }
-        part.FeedUntil(uint64_t(next.offset), *this);
-        if (part.EndedExactlyAt(uint64_t(next.offset)))
-            m_joinsUpWith = next.part;
-    }
-
-    bool OnRadarReport(const RadarReport& report) override {
-        if (!m_writer) {
-            const FrameScanStats& stats = m_file->Scanner().Stats();
-            // Frames passed over or damaged before it would be counted twice.
-            if (stats.otherFrames != 0 || stats.badTailers != 0)
-                return false;
-            const uint64_t start = m_begin + stats.skippedBytes;
-            const uint64_t first = start / kReportFrameSize;
-            if (first >= uint64_t(m_scan.SliceLength()))
-                return false;
-            m_file->SetOwnStart(start);
-            m_writer.emplace(m_scan, int(first));
-            PublishStart(int64_t(start));
-        }
-        return m_writer->OnRadarReport(report);
-    }
-
-    void PublishStart(int64_t start) {
-        int64_t pending = kStartPending;
-        if (m_start.compare_exchange_strong(pending, start, std::memory_order_release))
-            m_start.notify_all();
-    }
+    uint64_t NominalStart(size_t chunk) const { return m_size / m_chunks.size() * chunk; }
+    // The index of a chunk's first frame: the frames already in the scan come first.
+    uint64_t FirstIndex(uint64_t start) const { return m_base + start / kReportFrameSize; }
+    int64_t StartOf(size_t chunk, CFileReader& reader);
+    int64_t FindStart(uint64_t from, CFileReader& reader) const;
+    void Work(CFileReader& reader);
+    void ScanChunk(size_t chunk, CFileReader& reader);
 
     const std::string& m_path;
-    const uint64_t m_begin, m_end;
+    const uint64_t m_size;
     CNoiseScan& m_scan;
-    const std::vector<std::unique_ptr<CLaterPart>>& m_parts;
-    const size_t m_index;
+    const uint64_t m_base;
     const std::atomic<bool>* m_stop;
-    std::atomic<bool> m_abort{false};
-    std::optional<CFilePart> m_file;
-    std::optional<CNoiseScan::CPartWriter> m_writer;
-    std::optional<size_t> m_joinsUpWith;
-    std::atomic<int64_t> m_start{kStartPending};
-    std::thread m_thread;
+    std::vector<Chunk> m_chunks;
+    std::atomic<size_t> m_nextChunk{0};
 };
 
-NextStart AwaitNextStart(const std::vector<std::unique_ptr<CLaterPart>>& parts, size_t from) {
-    for (size_t i = from; i < parts.size(); ++i)
-        if (const int64_t start = parts[i]->AwaitStart(); start != kNoStart)
-            return {i, start};
-    return {parts.size(), kNoStart};
+// Whichever thread needs it first finds it; all go by the first found (a stop while searching
+// could make another thread find none).
+int64_t CChunkedLoad::StartOf(size_t chunk, CFileReader& reader) {
+    std::atomic<int64_t>& start = m_chunks[chunk].start;
+    int64_t found = start.load(std::memory_order_relaxed);
+    if (found == kStartPending) {
+        const int64_t mine = chunk == 0 ? 0 : FindStart(NominalStart(chunk), reader);
+        if (start.compare_exchange_strong(found, mine, std::memory_order_relaxed))
+            found = mine;
+    }
+    return found;
 }
 
-unsigned PartCount(uint64_t size, unsigned wanted) {
-    // A part shorter than its start search could read into the next part's frames.
-    if (wanted != 0)
-        return unsigned(std::clamp<uint64_t>(size / kStartSearchBytes, 1, wanted));
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    return unsigned(std::min<uint64_t>({cores, kMaxParts, std::max<uint64_t>(1, size / kMinPartBytes)}));
+int64_t CChunkedLoad::FindStart(uint64_t from, CFileReader& reader) const {
+    CFrameScanner scanner(m_stop);
+    int64_t start = kNoStart;
+    CRadarReportFunction first([&](const RadarReport&) {
+        const FrameScanStats& counts = scanner.Stats();
+        // Frames passed over or damaged before it would be counted twice.
+        if (counts.otherFrames == 0 && counts.badTailers == 0 &&
+            FirstIndex(from + counts.skippedBytes) < uint64_t(m_scan.SliceLength()))
+            start = int64_t(from + counts.skippedBytes);
+        return false;
+    });
+    // Fed in small steps: the scan ends at the first frame, and the scanner keeps what it has
+    // not scanned of a step.
+    constexpr size_t kStep = 1024;
+    for (uint64_t position = from; position < from + kStartSearchBytes;) {
+        const size_t got = reader.ReadAt(position, from + kStartSearchBytes - position);
+        if (got == 0)
+            break;
+        for (size_t fed = 0; fed < got; fed += kStep)
+            if (!scanner.Feed(reader.Data() + fed, std::min(kStep, got - fed), first))
+                return start;
+        position += got;
+    }
+    return start;
+}
+
+void CChunkedLoad::Work(CFileReader& reader) {
+    for (size_t chunk; (chunk = m_nextChunk.fetch_add(1, std::memory_order_relaxed)) < m_chunks.size();)
+        ScanChunk(chunk, reader);
+}
+
+void CChunkedLoad::ScanChunk(size_t index, CFileReader& reader) {
+    const int64_t start = StartOf(index, reader);
+    if (start == kNoStart)
+        return;
+    Chunk& chunk = m_chunks[index];
+    chunk.next = index + 1;
+    while (chunk.next < m_chunks.size() && StartOf(chunk.next, reader) == kNoStart)
+        ++chunk.next;
+    const uint64_t end = chunk.next < m_chunks.size() ? uint64_t(StartOf(chunk.next, reader)) : UINT64_MAX;
+    chunk.scan.emplace(uint64_t(start), m_stop);
+    CNoiseScan::CPartWriter writer(m_scan, int(FirstIndex(uint64_t(start))));
+    chunk.scan->FeedUntil(end, reader, writer);
+    chunk.frames = writer.Finish();
+}
+
+CaptureLoadResult CChunkedLoad::Run(std::FILE* file, unsigned threads, FrameScanStats* stats) {
+    // Every thread maps what it needs (its stack, its buffers) before any writes the arrays: while
+    // stores fault fresh pages in, each such mapping would wait.
+    std::latch setUp(threads);
+    std::vector<std::thread> helpers;
+    for (unsigned i = 1; i < threads; ++i) {
+        try {
+            helpers.emplace_back([this, &setUp] {
+                std::FILE* own = OpenRegularFileForReading(m_path);
+                std::optional<CFileReader> reader;
+                if (own != nullptr)
+                    reader.emplace(own);
+                setUp.arrive_and_wait();
+                if (reader)
+                    Work(*reader);
+            });
+        } catch (const std::system_error&) {
+            setUp.count_down();
+        }
+    }
+    CFileReader reader(file);
+    setUp.arrive_and_wait();
+    Work(reader);
+    for (std::thread& helper : helpers)
+        helper.join();
+
+    // The chunks that follow on from one another, from the first on.
+    FrameScanStats counts;
+    uint64_t bytesRead = 0;
+    size_t index = 0;
+    bool roomGained = false;
+    for (;;) {
+        Chunk& chunk = m_chunks[index];
+        m_scan.TakePart(chunk.frames);
+        // A chunk that filled the slice with frames stored higher than they belong may leave room.
+        roomGained = chunk.frames.filled && !m_scan.Full();
+        if (chunk.next == m_chunks.size() ||
+            !chunk.scan->EndedExactlyAt(uint64_t(m_chunks[chunk.next].start.load(std::memory_order_relaxed))))
+            break;
+        counts = counts + chunk.scan->Stats();
+        bytesRead += chunk.scan->BytesRead();
+        index = chunk.next;
+    }
+    CScanFrom& last = *m_chunks[index].scan;
+    if (last.LastFed() == CScanFrom::Fed::Reached || roomGained)
+        last.FeedUntil(UINT64_MAX, reader, m_scan);
+    m_scan.Flush();
+
+    counts = counts + last.Stats();
+    CaptureLoadResult result;
+    result.opened = true;
+    result.bytesRead = bytesRead + last.BytesRead();
+    result.readError = last.ReadError();
+    result.reports = counts.reports;
+    if (stats != nullptr)
+        *stats = counts;
+    return result;
+}
+
+struct Split {
+    unsigned chunks, threads;
+};
+
+Split SplitFor(uint64_t size, unsigned wanted) {
+    const unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
+    uint64_t chunks = 1;  // what one thread reads alone
+    if (wanted != 0)  // a chunk shorter than its start search could read into the next one's frames
+        chunks = std::clamp<uint64_t>(size / kStartSearchBytes, 1, wanted);
+    else if (cores > 1)
+        chunks = std::clamp<uint64_t>(size / kMinChunkBytes, 1, cores * kChunksPerThread);
+    return {unsigned(chunks), unsigned(std::min<uint64_t>(chunks, cores))};
 }
 
 }  // namespace
@@ -240,64 +300,8 @@ CaptureLoadResult LoadCaptureIntoScan(const std::string& path, CNoiseScan& scan,
         DbgOutputA(2, "Capture file %s cannot be opened: %s\r\n", path.c_str(), result.openError.c_str());
         return result;
     }
-    result.opened = true;
     scan.EndPrefault();
-    quenta_platform::AdviseSequentialReading(file);
-    CFilePart first(file, 0, stop, stop);
-
-    // later[0] stands for the first part, read here.
-    std::vector<std::unique_ptr<CLaterPart>> later(1);
-    const unsigned count = scan.SliceLength() > 0 ? PartCount(size, parts) : 1;
-    for (unsigned i = 1; i < count; ++i) {
-        const uint64_t end = i + 1 == count ? UINT64_MAX : size / count * (i + 1);
-        later.push_back(std::make_unique<CLaterPart>(path, size / count * i, end, scan, later, i, stop));
-    }
-    for (size_t i = 1; i < later.size(); ++i)
-        later[i]->Start();
-
-    // The frames of the parts that join up, one after the other, until one does not: the scan goes on
-    // alone from where that one ended.
-    CFilePart* current = &first;
-    size_t currentPart = 0;
-    FrameScanStats counts;
-    uint64_t bytesRead = 0;
-    bool roomGained = false;
-    if (count > 1 && first.FeedUntil(size / count, scan) == CFilePart::Fed::Reached) {
-        const NextStart next = AwaitNextStart(later, 1);
-        std::optional<size_t> joinsUpWith;
-        if (next.offset != kNoStart) {
-            first.FeedUntil(uint64_t(next.offset), scan);
-            if (first.EndedExactlyAt(uint64_t(next.offset)))
-                joinsUpWith = next.part;
-        }
-        while (joinsUpWith) {
-            CLaterPart& part = *later[*joinsUpWith];
-            part.Join();
-            counts = counts + current->Stats();
-            bytesRead += current->BytesRead();
-            scan.TakePart(*part.Writer());
-            current = &part.File();
-            currentPart = *joinsUpWith;
-            // A part that filled the slice with frames stored higher than they belong may leave room.
-            roomGained = part.Writer()->Full() && !scan.Full();
-            joinsUpWith = part.JoinsUpWith();
-        }
-    }
-    // The part going on is the last taken, and its reading is the scan's now.
-    for (size_t i = 1; i < later.size(); ++i)
-        if (i != currentPart)
-            later[i]->Abort();
-    for (size_t i = 1; i < later.size(); ++i)
-        later[i]->Join();
-    if (current->LastFed() == CFilePart::Fed::Reached || roomGained)
-        current->FeedUntil(UINT64_MAX, scan);
     scan.Flush();
-
-    counts = counts + current->Stats();
-    result.bytesRead = bytesRead + current->BytesRead();
-    result.readError = current->ReadError();
-    result.reports = counts.reports;
-    if (stats != nullptr)
-        *stats = counts;
-    return result;
+    const Split split = scan.Full() ? Split{1, 1} : SplitFor(size, parts);
+    return CChunkedLoad(path, size, scan, stop, split.chunks).Run(file, split.threads, stats);
 }

@@ -251,8 +251,6 @@ CNoiseScan::CPartWriter::CPartWriter(CNoiseScan& scan, int first) : m_scan(scan)
     m_staged.accepted = m_staged.stored = first;
 }
 
-int CNoiseScan::CPartWriter::Frames() const { return m_staged.accepted - m_first; }
-
 bool CNoiseScan::CPartWriter::Full() const { return m_staged.accepted >= m_scan.m_length; }
 
 bool CNoiseScan::CPartWriter::OnRadarReport(const RadarReport& report) {
@@ -262,22 +260,22 @@ bool CNoiseScan::CPartWriter::OnRadarReport(const RadarReport& report) {
     return !Full();
 }
 
-void CNoiseScan::CPartWriter::Finish() {
+CNoiseScan::StoredPart CNoiseScan::CPartWriter::Finish() {
     if (m_staged.stored != m_staged.accepted)
         m_scan.StoreStaged(m_staged);
 #if QUENTA_VECTOR_SSE2
     _mm_sfence();  // the streamed stores reach memory before the writer takes the frames over
 #endif
+    return {m_first, m_staged.accepted - m_first, Full()};
 }
 
-void CNoiseScan::TakePart(const CPartWriter& part) {
+void CNoiseScan::TakePart(const StoredPart& part) {
     Flush();
-    const int frames = part.Frames();
-    if (part.First() != m_main.stored) {
+    if (part.first != m_main.stored) {
         for (int s = 0; s < kSeriesCount; ++s)
-            std::memmove(Series(s) + m_main.stored, Series(s) + part.First(), size_t(frames) * sizeof(double));
+            std::memmove(Series(s) + m_main.stored, Series(s) + part.first, size_t(part.frames) * sizeof(double));
     }
-    m_main.accepted = m_main.stored = m_main.stored + frames;
+    m_main.accepted = m_main.stored = m_main.stored + part.frames;
     if (!m_publishEachFrame)
         RestageLine();
     Publish();

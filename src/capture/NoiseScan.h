@@ -88,19 +88,23 @@ public:
     // Writer: no room for another frame.
     bool Full() const { return m_main.accepted >= m_length; }
 
+    // Frames a part writer stored: from index first on.
+    struct StoredPart {
+        int first = 0;
+        int frames = 0;
+        bool filled = false;  // up to the end of the slice
+    };
     // A load's further writer, on a thread of its own: stores frames from index first on while the
     // writer and other part writers store others (it publishes nothing). Its frames must lie above
     // every frame the others store meanwhile; the writer takes them over with TakePart once it has
-    // ended.
+    // finished.
     class CPartWriter : public IRadarReportListener {
     public:
         CPartWriter(CNoiseScan& scan, int first);
         // Stores the frame; false once the slice is full (the frame is then not stored).
         bool OnRadarReport(const RadarReport& report) override;
         // Everything taken is in the arrays.
-        void Finish();
-        int First() const { return m_first; }
-        int Frames() const;
+        StoredPart Finish();
         bool Full() const;
 
     private:
@@ -109,9 +113,9 @@ public:
         StagedFrames m_staged;
         friend class CNoiseScan;
     };
-    // Writer, once part has finished: its frames become the ones following the writer's, moved
-    // down to them when they were stored higher, and all are published.
-    void TakePart(const CPartWriter& part);
+    // Writer, once the part's writer has finished: its frames become the ones following the
+    // writer's, moved down to them when they were stored higher, and all are published.
+    void TakePart(const StoredPart& part);
 
     // Series of SliceLength() values; only the first FrameCount() are frames of the current file.
     const double* Motion(int gate) const { return Series(gate); }

@@ -330,3 +330,26 @@ TEST(CaptureReader, ALoadInPartsStoppedBeforeItBeginsLoadsNothingAndReturns) {
     EXPECT_EQ(result.bytesRead, 0u);
     EXPECT_EQ(scan.FrameCount(), 0);
 }
+
+TEST(CaptureReader, ALoadInPartsGoesOnAfterTheFramesTheScanHoldsAsOneScanDoes) {
+    Bytes s;
+    for (int i = 0; i < 40000; ++i) AppendReportFrame(s, MakeReport(1, uint16_t(i % 3000), 2 + i));
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("RadarData_after.dat").toStdString();
+    WriteFileBytes(path, s);
+    CNoiseScan plain, split;
+    for (CNoiseScan* scan : {&plain, &split}) {
+        ASSERT_TRUE(scan->Resize(40100));
+        scan->SetPublishEachFrame(false);
+        for (int i = 0; i < 300; ++i) scan->AddReport(RadarReport{});
+    }
+    CCaptureFileReader reader;
+    reader.Load(path, plain, 40100);
+    plain.Flush();
+    LoadCaptureIntoScan(path, split, nullptr, nullptr, 4);
+    ASSERT_EQ(split.FrameCount(), 40100);
+    int differing = 0;
+    for (int series = 0; series < CNoiseScan::kSeriesCount; ++series)
+        differing += std::memcmp(split.SeriesData(series), plain.SeriesData(series), sizeof(double) * 40100) != 0;
+    EXPECT_EQ(differing, 0);
+}
