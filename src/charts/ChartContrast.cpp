@@ -4,6 +4,11 @@
 #include <array>
 #include <cmath>
 
+#include "VectorCode.h"
+#if QUENTA_VECTOR_SSE2
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 double Linear(uint32_t channel) {
@@ -66,4 +71,32 @@ TextPlate PlateForText(uint32_t text, std::span<const uint32_t> backdrop) {
     for (uint32_t alpha = 96; alpha < 255; alpha += 16)
         if (ContrastHolds(textLuminance, backdrop, (alpha << 24) | base, kTarget)) return {true, (alpha << 24) | base};
     return {true, 0xff000000u | base};
+}
+
+void BlendPremultipliedOver(const uint32_t* over, uint32_t* opaque, int count)
+{
+    int i = 0;
+#if QUENTA_VECTOR_SSE2
+    // Two pixels at a time in 16-bit lanes; (t + 127) / 255 for t up to 255 * 255 is exactly
+    // (t + 128 + ((t + 128) >> 8)) >> 8, and the saturating pack keeps each channel at most 255.
+    const __m128i zero = _mm_setzero_si128(), all = _mm_set1_epi16(255), half = _mm_set1_epi16(128);
+    const __m128i opaqueAlpha = _mm_set1_epi32(int(0xff000000u));
+    for (; i + 2 <= count; i += 2) {
+        const __m128i s = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(over + i)), zero);
+        const __m128i d = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(opaque + i)), zero);
+        // Each pixel's alpha in all four of its lanes.
+        const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xff), 0xff);
+        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(d, _mm_sub_epi16(all, alpha)), half);
+        const __m128i scaled = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+        const __m128i sum = _mm_packus_epi16(_mm_add_epi16(s, scaled), zero);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(opaque + i), _mm_or_si128(sum, opaqueAlpha));
+    }
+#endif
+    for (; i < count; ++i) {
+        const uint32_t s = over[i], inv = 255 - (s >> 24), d = opaque[i];
+        auto channel = [&](int shift) {
+            return std::min<uint32_t>(255, ((s >> shift) & 0xff) + (((d >> shift) & 0xff) * inv + 127) / 255) << shift;
+        };
+        opaque[i] = 0xff000000u | channel(16) | channel(8) | channel(0);
+    }
 }

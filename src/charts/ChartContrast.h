@@ -14,6 +14,9 @@ double RelativeLuminance(uint32_t argb);
 double ContrastRatio(uint32_t argb1, uint32_t argb2);
 // 0xAARRGGBB drawn over an opaque colour.
 uint32_t BlendOver(uint32_t over, uint32_t opaque);
+// count premultiplied pixels over[i] set down on the pixels opaque[i], which stay opaque: each
+// channel over + opaque * (255 - alpha) / 255, the quotient rounded to nearest, at most 255.
+void BlendPremultipliedOver(const uint32_t* over, uint32_t* opaque, int count);
 
 struct TextPlate {
     bool needed = false;

@@ -336,15 +336,7 @@ void CWaveWnd::CompositeLabelLayer()
     for (const LabelRun& run : m_labelRuns) {
         const auto* src = reinterpret_cast<const uint32_t*>(m_labelLayer.constScanLine(run.y - plot.top)) - plot.left;
         auto* dst = reinterpret_cast<uint32_t*>(m_backBuffer.scanLine(run.y));
-        for (int x = run.left; x < run.right; ++x) {
-            const uint32_t s = src[x], alpha = s >> 24;
-            const uint32_t d = dst[x], inv = 255 - alpha;
-            auto channel = [&](int shift) {
-                return std::min<uint32_t>(255, ((s >> shift) & 0xff) + (((d >> shift) & 0xff) * inv + 127) / 255)
-                       << shift;
-            };
-            dst[x] = 0xff000000u | channel(16) | channel(8) | channel(0);
-        }
+        BlendPremultipliedOver(src + run.left, dst + run.left, run.right - run.left);
     }
 }
 

@@ -80,4 +80,34 @@ TEST(ChartsContrast, PlateEqualsTheOneAFullCheckPicks) {
         }
 }
 
+// Labels are set down on the plot a row's run at a time: every alpha over every backdrop level
+// gives each channel the premultiplied text plus the backdrop's share rounded to nearest, in runs
+// of odd length as well, so that a pixel left for after a vector step is blended alike.
+TEST(ChartContrastTest, LabelPixelsBlendOverTheBackdropRoundedToNearest) {
+    std::vector<uint32_t> over, backdrop;
+    for (uint32_t alpha = 0; alpha < 256; ++alpha)
+        for (uint32_t d = 0; d < 256; ++d) {
+            over.push_back(alpha << 24 | alpha << 16 | (alpha / 2) << 8 | (d & 1 ? 255 : 0));
+            backdrop.push_back(0xff000000u | d << 16 | (255 - d) << 8 | d / 3);
+        }
+    auto expected = [](uint32_t s, uint32_t d) {
+        uint32_t out = 0xff000000u;
+        for (int shift : {16, 8, 0}) {
+            const double share = ((d >> shift) & 0xff) * (255 - (s >> 24)) / 255.0;
+            out |= uint32_t(std::min<long>(255, long((s >> shift) & 0xff) + std::lround(share))) << shift;
+        }
+        return out;
+    };
+    for (const int count : {int(over.size()), 7, 1}) {
+        std::vector<uint32_t> blended(backdrop.begin(), backdrop.begin() + count);
+        BlendPremultipliedOver(over.data(), blended.data(), count);
+        int wrong = 0;
+        for (int i = 0; i < count; ++i)
+            if (blended[size_t(i)] != expected(over[size_t(i)], backdrop[size_t(i)]) && ++wrong <= 5)
+                ADD_FAILURE() << std::hex << over[size_t(i)] << " over " << backdrop[size_t(i)] << ": "
+                              << blended[size_t(i)];
+        EXPECT_EQ(wrong, 0) << "of " << count;
+    }
+}
+
 }  // namespace

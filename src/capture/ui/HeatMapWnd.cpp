@@ -100,15 +100,18 @@ void CHeatMapWnd::Changed() {
     const QSize size = this->size();
     const double ratio = devicePixelRatioF();
     const int dpmX = qRound(logicalDpiX() / 0.0254), dpmY = qRound(logicalDpiY() / 0.0254);
-    m_ahead.Request(m_changes, [size, ratio, dpmX, dpmY, summary = m_summary, view = m_view] {
-        QImage picture(size * ratio, QImage::Format_RGB32);
+    m_ahead.Request(m_changes, [size, ratio, dpmX, dpmY, summary = m_summary, view = m_view](QImage picture) {
+        if (picture.size() != size * ratio || picture.format() != QImage::Format_RGB32)
+            picture = QImage(size * ratio, QImage::Format_RGB32);
         if (picture.isNull())
             return picture;
         picture.setDevicePixelRatio(ratio);
         picture.setDotsPerMeterX(dpmX);
         picture.setDotsPerMeterY(dpmY);
-        QPainter painter(&picture);
-        PaintHeatMap(painter, size, *summary, view);
+        {
+            QPainter painter(&picture);
+            PaintHeatMap(painter, size, *summary, view);
+        }
         return picture;
     });
 }
@@ -146,10 +149,11 @@ QString CHeatMapWnd::SummaryText() { return HeatMapSummaryText(Summary(), m_view
 
 void CHeatMapWnd::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const QImage picture = PictureFor(painter);
+    QImage picture = PictureFor(painter);
     if (!picture.isNull()) {
         painter.drawImage(QPointF(0, 0), picture);
         PaintHeatMapColorScale(painter, size(), m_view);
+        m_ahead.GiveBack(std::move(picture));
     } else
         PaintHeatMap(painter, size(), Summary(), m_view);
 }

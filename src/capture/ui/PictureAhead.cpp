@@ -35,6 +35,11 @@ QImage CPictureAhead::Take(uint64_t key) {
     return std::move(m_picture);
 }
 
+void CPictureAhead::GiveBack(QImage picture) {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_spare = std::move(picture);
+}
+
 void CPictureAhead::Settle() {
     std::unique_lock<std::mutex> lock(m_mutex);
     m_pending = false;
@@ -55,8 +60,10 @@ void CPictureAhead::Run() {
         m_pending = false;
         m_working = true;
         m_workingKey = m_pendingKey;
+        QImage spare = std::move(m_spare);
+        m_spare = QImage();
         lock.unlock();
-        QImage picture = render();
+        QImage picture = render(std::move(spare));
         lock.lock();
         m_working = false;
         // A newer request meanwhile makes this picture one nobody asks for.

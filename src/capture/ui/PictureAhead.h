@@ -13,7 +13,9 @@
 
 class CPictureAhead {
 public:
-    using Render = std::function<QImage()>;
+    // Makes the picture, into spare when it suits (a picture given back, or null): pictures of a
+    // few hundred kilobytes each come fresh from the system otherwise, which clears every page.
+    using Render = std::function<QImage(QImage spare)>;
 
     CPictureAhead() = default;
     CPictureAhead(const CPictureAhead&) = delete;
@@ -27,6 +29,8 @@ public:
     // The picture of key, once made (waiting while it is asked for or being made), and then no
     // more; null when key was not requested or was replaced.
     QImage Take(uint64_t key);
+    // A picture shown and no longer needed, for the next render to paint into.
+    void GiveBack(QImage picture);
     // Drops the request not started yet and waits for the one in hand: afterwards nothing that a
     // render refers to is read any more.
     void Settle();
@@ -49,4 +53,5 @@ private:
     bool m_made = false;
     uint64_t m_madeKey = 0;
     QImage m_picture;
+    QImage m_spare;
 };
