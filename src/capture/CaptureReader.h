@@ -1,5 +1,5 @@
 #pragma once
-// Loads a capture file: runs it through the frame scanner, read in blocks of kCaptureReadBlock bytes.
+// Loads a capture file: runs it through the frame scanner.
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -7,7 +7,7 @@
 #include "FrameScanner.h"
 
 inline constexpr size_t kCaptureReadChunk = 4096;
-// What CCaptureFileReader reads per call: a system call is not paid per 4096 bytes, and each read
+// What CCaptureFileReader reads per call from a file too small to be read ahead: a system call is not paid per 4096 bytes, and each read
 // goes to the scanner whole (it cuts the same frames out of reads of any size and tests the stop
 // flag before every step). 1 MiB costs less per byte than 256 KiB (a quarter of the calls) and
 // still fits a core's second-level cache, where the scan finds what the read has just written.
@@ -40,7 +40,9 @@ public:
 
     // Reads path until its end, until maxReports reports have been handed on (0: no limit) or
     // until the stop flag is set. A file that cannot be opened loads nothing; only regular files
-    // are opened, so a FIFO or a device under the name is refused at once.
+    // are opened, so a FIFO or a device under the name is refused at once. A large file is read
+    // ahead on a second thread while this one scans; the reports reach the listener on the calling
+    // thread, in file order, either way.
     CaptureLoadResult Load(const std::string& path, IRadarReportListener& listener, uint64_t maxReports = 0);
 
     const FrameScanStats& Stats() const { return m_scanner.Stats(); }

@@ -139,6 +139,11 @@ TEST(CaptureReader, ReadsEndingInsideFramesGiveWhatOneScanOfTheWholeFileGives) {
         {"a damaged frame across a boundary", noiseFor(30), 2 * kBlock + 700, true, 0, 0},
         {"a report limit in the second read", noiseFor(60), 3 * kBlock, false, kReportsInOneRead + 10, 0},
         {"stopped in the second read", noiseFor(60), 3 * kBlock, false, 0, kReportsInOneRead + 3},
+        // Files this large are read ahead on a second thread, in blocks of their own size.
+        {"read ahead: boundaries everywhere in the frames", noiseFor(4), 9 * kBlock + 333, false, 0, 0},
+        {"read ahead: a damaged frame", noiseFor(30), 9 * kBlock, true, 0, 0},
+        {"read ahead: a report limit", noiseFor(60), 9 * kBlock, false, 5 * kReportsInOneRead + 1, 0},
+        {"read ahead: stopped part way", noiseFor(60), 9 * kBlock, false, 0, 4 * kReportsInOneRead + 7},
     };
     QTemporaryDir dir;
     const std::string path = dir.filePath("RadarData_blocks.dat").toStdString();
@@ -175,9 +180,11 @@ TEST(CaptureReader, ReadsEndingInsideFramesGiveWhatOneScanOfTheWholeFileGives) {
         EXPECT_TRUE(result.opened);
         EXPECT_FALSE(result.readError);
         EXPECT_EQ(result.reports, wanted);
-        EXPECT_TRUE(recorded.seen == std::vector<SeenReport>(expected.seen.begin(), expected.seen.begin() + wanted));
+        EXPECT_TRUE(recorded.seen ==
+                    std::vector<SeenReport>(expected.seen.begin(), expected.seen.begin() + wanted));
         if (wanted == expected.seen.size()) {
-            EXPECT_EQ(std::memcmp(recorded.last.motionDb, expected.last.motionDb, 2 * sizeof expected.last.motionDb), 0);
+            const size_t dbBytes = 2 * sizeof expected.last.motionDb;
+            EXPECT_EQ(std::memcmp(recorded.last.motionDb, expected.last.motionDb, dbBytes), 0);
             EXPECT_EQ(result.bytesRead, s.size());
             EXPECT_EQ(reader.Stats().badTailers, whole.Stats().badTailers);
             EXPECT_EQ(reader.Stats().otherFrames, whole.Stats().otherFrames);
