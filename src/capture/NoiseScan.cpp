@@ -77,6 +77,8 @@ void StagedRanges(const double motionDb[][8], const NoiseScanThresholds& thresho
         best[p] = gate[p] = _mm_setzero_pd();
     for (int g = 0; g < kRadarGateCount; ++g) {
         const __m128d trigger = _mm_set1_pd(thresholds.trigger[g]), index = _mm_set1_pd(double(g));
+        // Unrolled, so that the pairs stay in registers instead of going through memory each gate.
+#pragma GCC unroll 4
         for (int p = 0; p < 4; ++p) {
             const __m128d db = _mm_load_pd(motionDb[g] + 2 * p);
             const __m128d candidate = _mm_and_pd(_mm_cmpgt_pd(db, trigger), db);
