@@ -16,7 +16,7 @@ namespace {
 
 // Each thread reads through a buffer of its own; a small one keeps a dozen of them from adding to
 // the memory a load needs.
-constexpr size_t kReadBytes = 6 * kCaptureReadChunk;
+constexpr size_t kReadBytes = 4 * kCaptureReadChunk;
 // A chunk's first frame must begin within this many bytes of its nominal start.
 constexpr uint64_t kStartSearchBytes = 64 * kCaptureReadChunk;
 // A chunk smaller than this costs more in its start search and hand-over than it gains.
@@ -38,6 +38,8 @@ FrameScanStats operator+(const FrameScanStats& a, const FrameScanStats& b) {
 class CFileReader {
 public:
     explicit CFileReader(std::FILE* file) : m_file(file), m_buffer(new uint8_t[kReadBytes]) {
+        // Every read goes to a buffer of its own: one in the stream too would only add memory.
+        std::setvbuf(file, nullptr, _IONBF, 0);
         quenta_platform::AdviseSequentialReading(file);
     }
     ~CFileReader() { std::fclose(m_file); }
