@@ -174,6 +174,9 @@ TEST_F(RealtimePageTest, TheStatePictureFollowsTheStateThereAndBack) {
     CObjectInfoDlg& p = MakePage();
     p.show();
     QWidget* picture = p.Control(CObjectInfoDlg::IDC_STATE_PICTURE);
+    // The sensor's first reports hold a moving target. Until one is shown the page shows "no
+    // target" already, so waiting for that picture first would pass on reports still in flight.
+    ASSERT_TRUE(WaitUntil([&] { return p.StatePictureId() == 192; }));
     auto showing = [&](uint8_t state, int pictureId) {
         link.Sensor().setReport(MakeReport(state, 120));
         EXPECT_TRUE(WaitUntil([&] { return p.StatePictureId() == pictureId; }));
