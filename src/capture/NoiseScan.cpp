@@ -144,17 +144,28 @@ bool CNoiseScan::Resize(int sliceLength) {
         // The system commits the pages without writing them, so the writer may store frames
         // meanwhile; a system that cannot leaves the writer's stores to fault them in.
         // The system clears every page it commits, which for a day's slice takes a few tens of
-        // milliseconds on one core: the block is committed in parts side by side.
-        const size_t part = (bytes / kPrefaultThreads + kHugePage - 1) / kHugePage * kHugePage;
+        // milliseconds on one core: the block is committed in parts side by side, by as many
+        // threads as it takes to be done before a load usually starts (a load started earlier
+        // waits for the steps under way when it creates its threads).
+        const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kPrefaultThreads);
+        const size_t part = (bytes / threads + kHugePage - 1) / kHugePage * kHugePage;
         m_endPrefault.store(false, std::memory_order_relaxed);
-        for (size_t i = 0; i < kPrefaultThreads && i * part < bytes; ++i) {
+        m_prefaultCreated.store(false, std::memory_order_relaxed);
+        for (size_t i = 0; i < threads && i * part < bytes; ++i) {
             char* block = reinterpret_cast<char*>(m_data.get()) + i * part;
             const size_t length = std::min(part, bytes - i * part);
             try {
-                m_prefault[i] = std::thread([this, block, length] { PrefaultPages(block, length, &m_endPrefault); });
+                m_prefault[i] = std::thread([this, block, length] {
+                    // Creating a thread maps its stack, which waits for every commit step under
+                    // way: none begins before the last thread is created.
+                    m_prefaultCreated.wait(false, std::memory_order_acquire);
+                    PrefaultPages(block, length, &m_endPrefault);
+                });
             } catch (const std::system_error&) {
             }
         }
+        m_prefaultCreated.store(true, std::memory_order_release);
+        m_prefaultCreated.notify_all();
     }
     m_length = sliceLength;
     m_alignedSeries = (size_t(sliceLength) * sizeof(double)) % 64 == 0;

@@ -153,9 +153,10 @@ private:
     StagedFrames m_main;  // the writer's
     // Commits the pages of large arrays as soon as they are allocated, while the page sets up and
     // the user chooses a file, so that a first load does not spend its time in page faults.
-    static constexpr size_t kPrefaultThreads = 4;
+    static constexpr size_t kPrefaultThreads = 12;
     std::thread m_prefault[kPrefaultThreads];
     std::atomic<bool> m_endPrefault{false};
+    std::atomic<bool> m_prefaultCreated{false};  // every prefault thread has been created
     void JoinPrefault();
     bool m_publishEachFrame = true;
     bool m_alignedSeries = false;  // every array starts on a cache line
