@@ -109,6 +109,9 @@ constexpr size_t kLargeArrays = 16 * kHugePage;
 CNoiseScan::~CNoiseScan() { JoinPrefault(); }
 
 void CNoiseScan::JoinPrefault() {
+    // Only arrays about to be freed are still being committed: what is left of them is not worth
+    // waiting for.
+    m_endPrefault.store(true, std::memory_order_relaxed);
     for (std::thread& thread : m_prefault)
         if (thread.joinable())
             thread.join();
