@@ -1,8 +1,10 @@
 #include "SeriesSummary.h"
 
 #include <algorithm>
+#include <new>
 
 #include "VectorCode.h"
+#include "memory_advice.h"
 #if QUENTA_VECTOR_SSE2
 #include <emmintrin.h>
 #endif
@@ -37,36 +39,72 @@ void SeriesMinMax(const double* p, int count, double& outMin, double& outMax)
     }
 }
 
-void CSeriesSummary::Reset() { m_levels.clear(); }
+namespace {
+constexpr size_t kLargePage = size_t(2) << 20;
+// Stores from this size on are laid on large pages; smaller ones would mostly waste the page.
+constexpr size_t kLargeStore = kLargePage / 2;
+}  // namespace
+
+void CSeriesSummary::Reset()
+{
+    m_levels.clear();
+    m_store.reset();
+    m_storeBytes = 0;
+}
+
+void CSeriesSummary::Plan(size_t blocks)
+{
+    std::vector<Level> levels;
+    size_t entries = 0;
+    for (size_t capacity = blocks;; capacity /= 2) {
+        levels.push_back({entries, 0, capacity});
+        entries += capacity;
+        if (capacity < 2) break;
+    }
+    const size_t needed = entries * sizeof(Extremes);
+    const size_t align = needed >= kLargeStore ? kLargePage : 64;
+    const size_t bytes = (needed + align - 1) / align * align;
+    std::unique_ptr<Extremes[], FreeStore> store;
+    if (bytes > 0) {
+        store.reset(static_cast<Extremes*>(std::aligned_alloc(align, bytes)));
+        if (!store) throw std::bad_alloc();
+    }
+    if (align == kLargePage) AdviseHugePages(store.get(), bytes);
+    for (size_t k = 0; k < m_levels.size(); ++k) {
+        levels[k].size = m_levels[k].size;
+        std::copy_n(LevelEntries(k), m_levels[k].size, store.get() + levels[k].offset);
+    }
+    m_levels = std::move(levels);
+    m_store = std::move(store);
+    m_storeBytes = bytes;
+}
 
 void CSeriesSummary::Extend(const double* series, int count)
 {
     const size_t blocks = size_t(std::max(count, 0) / kBaseBlock);
-    if (m_levels.empty()) m_levels.emplace_back();
-    if (blocks <= m_levels[0].size()) return;
-    std::vector<Extremes>& base = m_levels[0];
-    base.reserve(blocks);
-    for (size_t b = base.size(); b < blocks; ++b) {
-        Extremes e;
-        SeriesMinMax(series + b * kBaseBlock, kBaseBlock, e.min, e.max);
-        base.push_back(e);
-    }
+    if (m_levels.empty()) Plan(0);
+    if (blocks <= m_levels[0].size) return;
+    // A growing series (a capture going on) is planned for twice the blocks it has, so that it
+    // moves its store a few times only.
+    if (blocks > m_levels[0].capacity) Plan(std::max(blocks, 2 * m_levels[0].capacity));
+    Extremes* base = m_store.get() + m_levels[0].offset;
+    for (size_t b = m_levels[0].size; b < blocks; ++b) SeriesMinMax(series + b * kBaseBlock, kBaseBlock, base[b].min, base[b].max);
+    m_levels[0].size = blocks;
     // Each level above holds the pairs of the one below that are complete.
-    for (size_t k = 1; m_levels[k - 1].size() >= 2; ++k) {
-        if (m_levels.size() == k) m_levels.emplace_back();
-        const std::vector<Extremes>& below = m_levels[k - 1];
-        std::vector<Extremes>& level = m_levels[k];
-        level.reserve(below.size() / 2);
-        for (size_t b = level.size(); 2 * b + 1 < below.size(); ++b)
-            level.push_back({std::min(below[2 * b].min, below[2 * b + 1].min),
-                             std::max(below[2 * b].max, below[2 * b + 1].max)});
+    for (size_t k = 1; k < m_levels.size(); ++k) {
+        const Extremes* below = LevelEntries(k - 1);
+        Extremes* level = m_store.get() + m_levels[k].offset;
+        const size_t size = m_levels[k - 1].size / 2;
+        for (size_t b = m_levels[k].size; b < size; ++b)
+            level[b] = {std::min(below[2 * b].min, below[2 * b + 1].min), std::max(below[2 * b].max, below[2 * b + 1].max)};
+        m_levels[k].size = size;
     }
 }
 
 void CSeriesSummary::SpanMinMax(const double* series, int first, int last, double& outMin, double& outMax) const
 {
     // Whole blocks from firstBlock to endBlock (exclusive) come from the levels, the rest from the series.
-    const int coveredBlocks = m_levels.empty() ? 0 : int(m_levels[0].size());
+    const int coveredBlocks = m_levels.empty() ? 0 : int(m_levels[0].size);
     const int firstBlock = (first + kBaseBlock - 1) / kBaseBlock;
     const int endBlock = std::min((last + 1) / kBaseBlock, coveredBlocks);
     if (firstBlock >= endBlock) {
@@ -89,7 +127,7 @@ void CSeriesSummary::SpanMinMax(const double* series, int first, int last, doubl
     }
     size_t a = size_t(firstBlock), b = size_t(endBlock);
     for (size_t k = 0; a < b; ++k, a /= 2, b /= 2) {
-        const std::vector<Extremes>& level = m_levels[k];
+        const Extremes* level = LevelEntries(k);
         if (a & 1) {
             take(level[a].min, level[a].max);
             ++a;
@@ -129,7 +167,7 @@ void PrefetchSamples(const double* p, int count)
 void CSeriesSummary::Prefetch(const double* series, int first, int last) const
 {
     // The same walk as SpanMinMax, touching nothing.
-    const int coveredBlocks = m_levels.empty() ? 0 : int(m_levels[0].size());
+    const int coveredBlocks = m_levels.empty() ? 0 : int(m_levels[0].size);
     const int firstBlock = (first + kBaseBlock - 1) / kBaseBlock;
     const int endBlock = std::min((last + 1) / kBaseBlock, coveredBlocks);
     if (firstBlock >= endBlock) {
@@ -141,15 +179,10 @@ void CSeriesSummary::Prefetch(const double* series, int first, int last) const
         PrefetchSamples(series + endBlock * kBaseBlock, last + 1 - endBlock * kBaseBlock);
     size_t a = size_t(firstBlock), b = size_t(endBlock);
     for (size_t k = 0; a < b; ++k, a /= 2, b /= 2) {
-        const std::vector<Extremes>& level = m_levels[k];
+        const Extremes* level = LevelEntries(k);
         if (a & 1) PrefetchLine(&level[a++]);
         if (b & 1) PrefetchLine(&level[--b]);
     }
 }
 
-size_t CSeriesSummary::Bytes() const
-{
-    size_t bytes = 0;
-    for (const std::vector<Extremes>& level : m_levels) bytes += level.capacity() * sizeof(Extremes);
-    return bytes;
-}
+size_t CSeriesSummary::Bytes() const { return m_storeBytes; }

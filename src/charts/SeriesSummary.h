@@ -8,6 +8,8 @@
 //
 // About 1/32 of the series' bytes (two doubles per 64 samples, and as much again for the levels).
 #include <cstddef>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 // Smallest and largest of count (>= 1) samples; NaN samples are passed over.
@@ -23,7 +25,7 @@ public:
     // last whole block are read from the series when asked for. count never shrinks between resets.
     void Extend(const double* series, int count);
     // Samples covered by whole blocks.
-    int Covered() const { return m_levels.empty() ? 0 : int(m_levels[0].size()) * kBaseBlock; }
+    int Covered() const { return m_levels.empty() ? 0 : int(m_levels[0].size) * kBaseBlock; }
 
     // Smallest and largest of series[first .. last]; 0 <= first <= last, last below the count of
     // the latest Extend (or any index, for samples past the covered ones, that the series holds).
@@ -40,6 +42,23 @@ private:
     struct Extremes {
         double min, max;
     };
-    // Level k: one entry per block of kBaseBlock << k samples.
-    std::vector<std::vector<Extremes>> m_levels;
+    struct Level {
+        size_t offset = 0;  // of its first entry in the store
+        size_t size = 0;
+        size_t capacity = 0;
+    };
+    struct FreeStore {
+        void operator()(Extremes* store) const { std::free(store); }
+    };
+    // Room for the levels of blocks base blocks, the entries kept.
+    void Plan(size_t blocks);
+    const Extremes* LevelEntries(size_t k) const { return m_store.get() + m_levels[k].offset; }
+
+    // Level k: one entry per block of kBaseBlock << k samples. All levels lie in one store, which
+    // a long series' summary asks to have on large pages: each column of a picture reads a few
+    // entries of every level, scattered over megabytes, and on small pages nearly every such read
+    // would first miss the address cache.
+    std::vector<Level> m_levels;
+    std::unique_ptr<Extremes[], FreeStore> m_store;
+    size_t m_storeBytes = 0;
 };
