@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "ShareOut.h"
+
 namespace {
 
 class CScanWindowView final : public IWaveView {
@@ -31,15 +33,24 @@ private:
 
 const CSeriesSummary& CNoiseScanSummary::Current(int index, int frames) const {
     Entry& entry = m_entries[size_t(index)];
-    const uint64_t generation = m_scan.FileGeneration();
-    if (!entry.built || entry.generation != generation || entry.summary.Covered() > frames) {
+    if (Outdated(entry, frames)) {
         entry.summary.Reset();
-        entry.generation = generation;
+        entry.generation = m_scan.FileGeneration();
         entry.built = true;
     }
     if (m_scan.SliceLength() > 0)
         entry.summary.Extend(m_scan.SeriesData(index), frames);
     return entry.summary;
+}
+
+bool CNoiseScanSummary::Outdated(const Entry& entry, int frames) const {
+    return !entry.built || entry.generation != m_scan.FileGeneration() || entry.summary.Covered() > frames;
+}
+
+bool CNoiseScanSummary::ManyToTakeIn(int index, int frames) const {
+    constexpr int kMany = 1 << 16;
+    const Entry& entry = m_entries[size_t(index)];
+    return frames - (Outdated(entry, frames) ? 0 : entry.summary.Covered()) >= kMany;
 }
 
 void CNoiseScanSummary::Read(int index, const Reader& read) const {
@@ -61,6 +72,20 @@ void CNoiseScanSummary::ReadSet(std::span<const int> indices,
     const auto lock = m_scan.ReadLock();
     const bool held = m_scan.SliceLength() > 0;
     const int frames = m_scan.FrameCount();
+    // The first read after a load builds the summaries of the whole slice: series that have many
+    // frames to take in are built side by side, each by one thread, so the lock (which the
+    // charts' paints wait for) is held that much shorter.
+    std::array<int, CNoiseScan::kSeriesCount> building;
+    std::array<bool, CNoiseScan::kSeriesCount> taken{};
+    int count = 0;
+    for (const int wanted : indices) {
+        const int index = std::clamp(wanted, 0, CNoiseScan::kSeriesCount - 1);
+        if (held && !taken[size_t(index)] && ManyToTakeIn(index, frames))
+            building[size_t(count++)] = index;
+        taken[size_t(index)] = true;
+    }
+    if (count > 1)
+        ShareOut(count, [&](int k) { Current(building[size_t(k)], frames); });
     for (size_t i = 0; i < indices.size(); ++i) {
         const int index = std::clamp(indices[i], 0, CNoiseScan::kSeriesCount - 1);
         data[i] = {held ? m_scan.SeriesData(index) : nullptr, held ? frames : 0, &Current(index, frames)};

@@ -50,5 +50,9 @@ private:
         uint64_t generation = 0;
         bool built = false;
     };
+    // Under the scan's read lock: the entry's summary is of other frames and starts again.
+    bool Outdated(const Entry& entry, int frames) const;
+    // Under the scan's read lock: bringing series index up to frames has many frames to take in.
+    bool ManyToTakeIn(int index, int frames) const;
     mutable std::array<Entry, CNoiseScan::kSeriesCount> m_entries;
 };
