@@ -7,10 +7,11 @@
 #include "FrameScanner.h"
 
 inline constexpr size_t kCaptureReadChunk = 4096;
-// What CCaptureFileReader reads per call from a file too small to be read ahead: a system call is not paid per 4096 bytes, and each read
-// goes to the scanner whole (it cuts the same frames out of reads of any size and tests the stop
-// flag before every step). 1 MiB costs less per byte than 256 KiB (a quarter of the calls) and
-// still fits a core's second-level cache, where the scan finds what the read has just written.
+// What CCaptureFileReader reads per call from a file too small to be read ahead: a system call is
+// not paid per 4096 bytes, and each read goes to the scanner whole (it cuts the same frames out of
+// reads of any size and tests the stop flag before every step). 1 MiB costs less per byte than
+// 256 KiB (a quarter of the calls) and still fits a core's second-level cache, where the scan
+// finds what the read has just written.
 inline constexpr size_t kCaptureReadBlock = 256 * kCaptureReadChunk;
 
 struct CaptureLoadResult {

@@ -88,7 +88,8 @@ void CSeriesSummary::Extend(const double* series, int count)
     // moves its store a few times only.
     if (blocks > m_levels[0].capacity) Plan(std::max(blocks, 2 * m_levels[0].capacity));
     Extremes* base = m_store.get() + m_levels[0].offset;
-    for (size_t b = m_levels[0].size; b < blocks; ++b) SeriesMinMax(series + b * kBaseBlock, kBaseBlock, base[b].min, base[b].max);
+    for (size_t b = m_levels[0].size; b < blocks; ++b)
+        SeriesMinMax(series + b * kBaseBlock, kBaseBlock, base[b].min, base[b].max);
     m_levels[0].size = blocks;
     // Each level above holds the pairs of the one below that are complete.
     for (size_t k = 1; k < m_levels.size(); ++k) {
@@ -96,7 +97,8 @@ void CSeriesSummary::Extend(const double* series, int count)
         Extremes* level = m_store.get() + m_levels[k].offset;
         const size_t size = m_levels[k - 1].size / 2;
         for (size_t b = m_levels[k].size; b < size; ++b)
-            level[b] = {std::min(below[2 * b].min, below[2 * b + 1].min), std::max(below[2 * b].max, below[2 * b + 1].max)};
+            level[b] = {std::min(below[2 * b].min, below[2 * b + 1].min),
+                        std::max(below[2 * b].max, below[2 * b + 1].max)};
         m_levels[k].size = size;
     }
 }

@@ -6,7 +6,8 @@
 // plot's columns, not to its samples. The summary holds no samples: the owner keeps the series
 // and passes it to every call, unchanged below the covered count. No widgets, no locking.
 //
-// About 1/32 of the series' bytes (two doubles per 64 samples, and as much again for the levels).
+// About 1/32 of the series' bytes (two doubles per 64 samples, and as much again for the levels),
+// up to twice that while the series grows (room is kept for twice the blocks it has).
 #include <cstddef>
 #include <cstdlib>
 #include <memory>

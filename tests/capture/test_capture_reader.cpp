@@ -311,7 +311,8 @@ TEST(CaptureReader, ALoadIntoTheScanEqualsOneScanFromTheStartWhateverLiesAtTheMi
             ASSERT_EQ(split.FrameCount(), plain.FrameCount());
             int differing = 0;
             for (int s = 0; s < CNoiseScan::kSeriesCount; ++s)
-                differing += std::memcmp(split.SeriesData(s), plain.SeriesData(s), sizeof(double) * plain.FrameCount()) != 0;
+                differing += std::memcmp(split.SeriesData(s), plain.SeriesData(s),
+                                         sizeof(double) * plain.FrameCount()) != 0;
             EXPECT_EQ(differing, 0);
             if (plain.FrameCount() < c.sliceLength) {  // else each reading ends where its block did
                 EXPECT_EQ(result.bytesRead, expected.bytesRead);
